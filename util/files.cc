@@ -1,0 +1,226 @@
+// File names ignoring case, wildcards, text lines, atomic replacement. See files.h.
+#include "util/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace qcc {
+
+namespace {
+
+bool equalNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool exists(const std::string& p) {
+  struct stat st{};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Splits "dir/name" into the directory ("." for none, "/" for the root) and the name.
+void splitDir(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") out.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool matchHere(const char* p, const char* n) {
+  for (; *p; ++p) {
+    if (*p == '*') {
+      for (const char* k = n;; ++k) {
+        if (matchHere(p + 1, k)) return true;
+        if (!*k) return false;
+      }
+    }
+    if (!*n) return false;
+    if (*p != '?' && std::tolower(static_cast<unsigned char>(*p)) !=
+                         std::tolower(static_cast<unsigned char>(*n)))
+      return false;
+    ++n;
+  }
+  return *n == 0;
+}
+
+}  // namespace
+
+std::string resolvePath(const std::string& path) {
+  if (path.empty() || exists(path)) return path;
+  std::string out = path[0] == '/' ? "/" : "";
+  size_t pos = path[0] == '/' ? 1 : 0;
+  bool resolving = true;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string comp = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!comp.empty()) {
+      std::string dir = out.empty() ? "." : out;
+      std::string chosen = comp;
+      if (resolving && !exists(out + comp)) {
+        resolving = false;
+        for (const std::string& e : entries(dir)) {
+          if (equalNoCase(e, comp)) {
+            chosen = e;
+            resolving = true;
+            break;
+          }
+        }
+      }
+      out += chosen;
+      if (slash != std::string::npos) out += "/";
+    }
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  return out;
+}
+
+bool wildcardMatch(const std::string& pattern, const std::string& name) {
+  if (matchHere(pattern.c_str(), name.c_str())) return true;
+  // DOS: "NAME.*" also finds "NAME" without an extension.
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos)
+    return matchHere(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+  return false;
+}
+
+std::vector<std::string> matchingFiles(const std::string& pattern) {
+  std::string dir, name;
+  splitDir(pattern, dir, name);
+  std::vector<std::string> out;
+  if (name.find_first_of("*?") == std::string::npos) {
+    std::string p = resolvePath(pattern);
+    if (exists(p)) out.push_back(p);
+    return out;
+  }
+  std::string rdir = resolvePath(dir);
+  for (const std::string& e : entries(rdir)) {
+    if (wildcardMatch(name, e)) out.push_back(dir == "." && pattern.find('/') == std::string::npos
+                                                  ? e
+                                                  : rdir + (rdir == "/" ? "" : "/") + e);
+  }
+  return out;
+}
+
+bool fileExists(const std::string& pattern) { return !matchingFiles(pattern).empty(); }
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  std::ifstream in(resolvePath(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> splitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) return std::nullopt;
+  return splitLines(*bytes);
+}
+
+bool appendLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  int fd = ::open(resolvePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return done == bytes.size();
+}
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& path, const std::string& bytes) {
+  std::string target = resolvePath(path);
+  std::string dir, name;
+  splitDir(target, dir, name);
+  std::string tmp = dir + "/." + name + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+  int fd = ::open(resolvePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes);
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace qcc
