@@ -1,0 +1,19 @@
+// Running a command line through the shell while the caller stays connected, with the local
+// screen saved to LC40.BSV and put back afterwards, and the line set aside meanwhile.
+#pragma once
+
+#include <string>
+
+namespace qcc {
+
+struct Door;
+
+void shellCommand(Door& d, const std::string& commandLine);
+void saveScreen(Door& d);
+void restoreScreen(Door& d);
+
+// Runs children through $SHELL (else /bin/sh) and waits; an empty line starts it interactive.
+class ChildRunner;
+ChildRunner& systemChildRunner();
+
+}  // namespace qcc
