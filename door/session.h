@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ class Waiter {
  public:
   virtual ~Waiter() = default;
   virtual void wait(int timeoutMs) = 0;
+  // Sleeps without waking for input (pauses that watch only the carrier).
+  virtual void sleep(int ms);
 };
 
 // Everything one run needs: the session record and the seams to the outside world.
@@ -153,7 +156,12 @@ struct Door {
   std::unique_ptr<Line> line;  // the caller's line, open for a remote caller
   // Opens the line a port number names (the COMn setting); null with a reason on failure.
   LineOpener lineOpener;
+  // Picks the local console once startDoor knows the kind of session (unset in tests).
+  std::function<void(Door&)> chooseConsole;
   int64_t lastPresentMs = -1;
+
+  // The caller is remote and the line is there to talk to.
+  bool remote() const { return s.portSpeed != 1 && line != nullptr; }
 };
 
 // The session window (rows 1-23) and the status window (rows 24-25) of the local screen.

@@ -1,0 +1,87 @@
+// qccdoor: started by the BBS (or by the sysop with LOCAL) as `qccdoor CONFIGFILE [switches]`
+// in the door's own directory. Wires the real clock, console, line and child runner into
+// the door and hands over to the order desk. The exit code is always 0.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "door/close.h"
+#include "door/session.h"
+#include "orders/driver.h"
+#include "term/serial/curses_console.h"
+#include "term/serial/poll_waiter.h"
+#include "util/shell.h"
+
+namespace {
+
+// The operator's terminal is the door's own when the caller is not on stdio.
+bool wantsOwnTerminal(const qcc::Door& d) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+  if (d.s.bbsType == "LOCAL" || d.s.bbsType == "DOOR32") return true;
+  for (size_t port = 1; port < d.settings.comLines.size(); ++port)
+    if (d.settings.comLines[port] != "stdio") return true;
+  return false;
+}
+
+// Start-up failures come before any console is chosen: show them as plain coloured lines.
+void printEarlyScreen(const qcc::Screen& screen) {
+  static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int r = 0; r < 23; ++r) {
+    std::string line;
+    int last = -1;
+    for (int c = 0; c < qcc::Screen::kCols; ++c)
+      if (screen.cell(r, c).ch != ' ') last = c;
+    if (last < 0) continue;
+    for (int c = 0; c <= last; ++c) {
+      const qcc::Cell& cell = screen.cell(r, c);
+      int fg = cell.attr & 15;
+      line += "\x1b[" + std::to_string(fg > 7 ? 1 : 0) + ";" +
+              std::to_string(30 + kPcToAnsi[fg & 7]) + "m";
+      line += static_cast<char>(cell.ch);
+    }
+    std::printf("%s\x1b[0m\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string tail;
+  for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+
+  qcc::SystemClock clock;
+  qcc::HeadlessConsole headless;
+  std::unique_ptr<qcc::Console> terminal;
+  qcc::Door d;
+  d.clock = &clock;
+  d.console = &headless;
+  d.children = &qcc::systemChildRunner();
+  qcc::PollWaiter waiter(d);
+  d.waiter = &waiter;
+  bool chosen = false;
+  d.chooseConsole = [&](qcc::Door& door) {
+    chosen = true;
+    if (wantsOwnTerminal(door)) {
+      terminal = qcc::makeLocalConsole(STDIN_FILENO, STDOUT_FILENO);
+      door.console = terminal.get();
+      qcc::presentLocal(door, true);
+    }
+  };
+
+  try {
+    qcc::runOrderDesk(d, tail);
+  } catch (const qcc::DoorClosed&) {
+  }
+  if (d.line) {
+    d.line->close();
+    d.line.reset();
+  }
+  if (!chosen && ::isatty(STDOUT_FILENO)) printEarlyScreen(d.screen);
+  d.console->finish(d.screen);
+  return 0;
+}

@@ -1,0 +1,175 @@
+// Start-up: the capitalised command tail is searched for its switches in a fixed order, each
+// cut out once found; the configuration's first four lines are the session's, the rest wait
+// for the application; NAME=value lines after the twelfth are the door's settings.
+#include "door/start_up.h"
+
+#include <cctype>
+
+#include "door/close.h"
+#include "door/drop_files.h"
+#include "door/session.h"
+#include "term/output_writer.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace qcc {
+
+namespace {
+
+constexpr const char* kExample1 = "Example: DOOR DOORCONF.CFG        (for local or remote use)";
+constexpr const char* kExample2 = "         DOOR DOORCONF.CFG LOCAL  (for local mode use)";
+constexpr size_t kConfigFields = 12;
+
+[[noreturn]] void failStart(Door& d, const std::string& message, bool examples) {
+  localColour(d, 12, 0);
+  localPrint(d, message, 1);
+  if (examples) {
+    localColour(d, 14, 0);
+    localPrint(d, kExample1, 1);
+    localPrint(d, kExample2, 1);
+  }
+  localColour(d, 7, 0);
+  endProgram(d);
+}
+
+// Finds a switch anywhere in the tail and cuts it out: `word` alone, or up to the next blank
+// when `token` is set. Gives the text cut out ("" when absent).
+std::string takeSwitch(std::string& tail, const std::string& word, bool token) {
+  size_t at = tail.find(word);
+  if (at == std::string::npos) return "";
+  size_t end = at + word.size();
+  if (token) {
+    end = tail.find(' ', at);
+    if (end == std::string::npos) end = tail.size();
+  }
+  std::string found = tail.substr(at, end - at);
+  tail.erase(at, end - at);
+  return found;
+}
+
+struct TypeSwitch {
+  const char* word;
+  const char* type;
+};
+
+// Applied in this order: the last one given wins.
+constexpr TypeSwitch kTypeSwitches[] = {
+    {"LOCAL", "LOCAL"}, {"PCB121", "PCB121"}, {"PCB122", "PCB122"}, {"DOORSYS", "DOORSYS"},
+    {"RBBS", "RBBS"},   {"WILDCAT", "WILDCAT"}, {"DOOR32", "DOOR32"},
+};
+
+struct SettingName {
+  const char* name;
+  std::string Settings::*field;
+};
+
+constexpr SettingName kSettingNames[] = {
+    {"TELNET", &Settings::telnet},
+    {"RECORDS_PASSWORD", &Settings::recordsPassword},
+    {"COUNTER_PASSWORD", &Settings::counterPassword},
+    {"CATALOGUE_PASSWORD", &Settings::cataloguePassword},
+    {"MERCHANT_LINE1", &Settings::merchantLine1},
+    {"MERCHANT_LINE2", &Settings::merchantLine2},
+};
+
+void readSettings(Door& d) {
+  const auto& lines = d.config.lines();
+  for (size_t i = kConfigFields; i < lines.size(); ++i) {
+    std::string line = trimText(lines[i]);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (!applySetting(d.settings, line)) {
+      std::string name = line.substr(0, line.find('='));
+      localColour(d, 14, 0);
+      localPrint(d, "Unknown setting ignored: " + name, 1);
+      localColour(d, 7, 0);
+    }
+  }
+}
+
+}  // namespace
+
+bool applySetting(Settings& settings, const std::string& line) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  std::string name = upperText(trimText(line.substr(0, eq)));
+  std::string value = trimText(line.substr(eq + 1));
+  for (const SettingName& s : kSettingNames) {
+    if (name == s.name) {
+      settings.*(s.field) = value;
+      return true;
+    }
+  }
+  if (name.size() > 3 && name.compare(0, 3, "COM") == 0 &&
+      name.find_first_not_of("0123456789", 3) == std::string::npos) {
+    int port = std::stoi(name.substr(3));
+    if (port >= 1 && port <= 16 && !value.empty()) {
+      settings.comLines[static_cast<size_t>(port)] = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+void initialiseSession(Door& d) {
+  DoorSession& s = d.s;
+  s.timeAdjustment = 0;
+  s.keyboardTimeout = 300;
+  s.anyChars.clear();
+  for (int c = 1; c < 256; ++c) s.anyChars += static_cast<char>(c);
+  s.allowedChars = s.anyChars;
+  s.fileNotFoundText = "File not found - Please report to sysop!";
+  s.inputColour = 11;
+}
+
+void startDoor(Door& d, const std::string& commandTail) {
+  DoorSession& s = d.s;
+  d.screen.define(kSessionWindow, 0, 1, 1, 23, 80);
+  d.screen.define(kStatusWindow, 0, 24, 1, 25, 80);
+  d.screen.setAnsi(kSessionWindow, true);
+  d.screen.setCurrent(kSessionWindow);
+
+  s.bbsType = "PCB14";
+  std::string tail = upperText(commandTail);
+  tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size()
+                                                                   : tail.find_first_not_of(' '));
+  s.commandTail = tail;
+  size_t blank = tail.find(' ');
+  std::string configName = tail.substr(0, blank);
+  std::string rest = blank == std::string::npos ? "" : tail.substr(blank + 1);
+
+  if (configName.empty()) failStart(d, "No configuration file given!", true);
+  if (configName == "LOCAL")
+    failStart(d, "Must still include a configuration file for local mode use!", true);
+  if (!fileExists(configName)) failStart(d, "Configuration file ( " + configName + " ) not found!", false);
+
+  auto lines = readLines(configName);
+  d.config = ItemReader(lines ? *lines : std::vector<std::string>{});
+  std::string field[4];
+  for (std::string& f : field) d.config.readLine(f);
+  s.dropFilePath = field[0];
+  s.bbsName = field[1];
+  s.sysopFirstName = field[2];
+  s.sysopLastName = field[3];
+  s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
+
+  s.bbsType = bbsTypeFromDropPath(s.dropFilePath);
+  std::string irqToken = takeSwitch(rest, "IRQ=", true);
+  std::string addressToken = takeSwitch(rest, "ADDR=&H", true);
+  takeSwitch(rest, "PS2", false);  // the PS/2 port table has no meaning on this platform
+  std::string locked = takeSwitch(rest, "LOCKED:", true);
+  s.lockedRate = locked.empty() ? 0 : static_cast<int32_t>(numberValue(locked.substr(7)));
+  for (const TypeSwitch& t : kTypeSwitches)
+    if (!takeSwitch(rest, t.word, false).empty()) s.bbsType = t.type;
+  s.shareMode = false;  // no SHARE to ask on this platform
+  if (!takeSwitch(rest, "NETWORK", false).empty()) s.shareMode = true;
+
+  initialiseSession(d);
+  readSettings(d);
+  if (d.chooseConsole) d.chooseConsole(d);
+
+  if (s.bbsType == "LOCAL") localLogOn(d, irqToken, addressToken);
+  else readDropFile(d, irqToken, addressToken);
+  s.timeAdjustment = 0;
+}
+
+}  // namespace qcc

@@ -1,0 +1,142 @@
+// The order desk driver. Each page names the step that follows; the loop below is the whole
+// page sequence. Every way out ends in the final step, which discards the session so that
+// closeDoor writes nothing back and leaves the line to the BBS.
+#include "orders/driver.h"
+
+#include "door/clock.h"
+#include "door/close.h"
+#include "door/start_up.h"
+#include "orders/catalogue.h"
+#include "orders/catalogue_archive.h"
+#include "orders/exits.h"
+#include "orders/pages.h"
+#include "orders/subscriptions.h"
+#include "term/display_files.h"
+#include "term/fields.h"
+#include "term/output_writer.h"
+#include "util/door_command.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace qcc {
+
+namespace {
+
+constexpr const char* kIntroScreens[] = {"ZQCCFILE.1", "ZQCCFILE.2", "ZQCCFILE.3"};
+constexpr const char* kOptionalScreens[] = {"QCCSCRN1.DAT", "QCCSCRN2.DAT", "QCCSCRN3.DAT"};
+constexpr const char* kRequiredFiles[] = {"QCCHEAD.DAT", "QCCSUBS.DAT", "*.CFG"};
+
+void showScreen(Door& d, const std::string& name) {
+  showFile(d, name, 0, 1, 0);
+  newLines(d, 1);
+  runDoorCommand(d, "PRESS");
+}
+
+}  // namespace
+
+void readDeskConfig(OrderDesk& desk) {
+  ItemReader& cfg = desk.door.config;
+  DeskConfig& c = desk.config;
+  std::string item;
+  cfg.readItem(item);
+  c.merchantNumber = static_cast<float>(numberValue(item));
+  cfg.readItem(item);
+  c.salesTaxRate = static_cast<float>(numberValue(item));
+  cfg.readItem(c.bbsMainPath);
+  if (!c.bbsMainPath.empty() && c.bbsMainPath.back() != '\\' && c.bbsMainPath.back() != '/')
+    c.bbsMainPath += '\\';
+  cfg.readItem(c.bbsNodePath);
+  cfg.readItem(c.trialBbsType);
+  cfg.readItem(c.trialNodeId);
+  cfg.readItem(c.activityLogPath);
+  cfg.readItem(c.trialSwitch);
+}
+
+void prepareDesk(OrderDesk& desk) {
+  Door& d = desk.door;
+  DoorSession& s = d.s;
+  s.doorName = "QEL*Charge Card Door";
+  s.doorVersion = "1.15";
+  clearScreen(d);
+  s.graphicsMode = 1;
+  s.noAbort = true;
+  s.pageBell = kFalse;
+  s.shareMode = false;
+  s.upperCaseInput = 1;
+  desk.title = s.doorName + " " + s.doorVersion;
+  desk.startDate = dateMMDDYYYY(*d.clock);
+  desk.startTime = timeHHMMSS(*d.clock);
+  desk.stamp = desk.startDate + " " + desk.startTime;
+  desk.merchantText = bareNumberText(desk.config.merchantNumber);
+  std::string name = upperText(s.callerName);
+  desk.callerLast3 = name.size() > 3 ? name.substr(name.size() - 3) : name;
+  s.farewellLine1 = "Thank you for calling the " + desk.title + ".";
+  s.farewellLine2 = "Returning " + s.callerName + " to the " + s.bbsName + "...";
+}
+
+void finalStep(OrderDesk& desk, bool pause) {
+  Door& d = desk.door;
+  if (pause) runDoorCommand(d, "PRESS");
+  if (d.line) {
+    d.line->close();
+    d.line.reset();
+  }
+  d.s = DoorSession{};
+  // A discarded session has no time limit left to watch while the door closes.
+  d.s.lastTimeWarning = 99;
+  closeDoor(d);
+}
+
+void runPages(OrderDesk& desk) {
+  NextStep next{Step::PageOne};
+  for (;;) {
+    switch (next.step) {
+      case Step::PageOne: next = pageOne(desk); break;
+      case Step::PageTwo: next = pageTwo(desk); break;
+      case Step::Selection: next = selectionScreen(desk); break;
+      case Step::PageThree: next = pageThree(desk); break;
+      case Step::PageFour: next = pageFour(desk); break;
+      case Step::PageFive: next = pageFive(desk); break;
+      case Step::RecordOrder: recordOrder(desk); return;
+      case Step::CallerQuit: callerQuitExit(desk); return;
+      case Step::OrderError: orderErrorExit(desk, next.reason); return;
+      case Step::BlockedCard: blockedCardExit(desk); return;
+      case Step::CounterError: counterErrorExit(desk, next.reason); return;
+    }
+  }
+}
+
+void runOrderDesk(Door& d, const std::string& commandTail) {
+  startDoor(d, commandTail);
+  OrderDesk desk(d);
+  readDeskConfig(desk);
+  prepareDesk(desk);
+
+  if (trialApplies(desk)) {
+    runTrialEntry(desk);
+    finalStep(desk, false);
+  }
+
+  appendSysopRec({"*******" + desk.title + d.s.callerName + desk.stamp});
+  for (const char* required : kRequiredFiles) {
+    if (!fileExists(required)) {
+      appendSysopRec({"ERROR --- Required QCCDOOR file missing --- ERROR"});
+      configErrorExit(desk);
+      finalStep(desk);
+    }
+  }
+  unpackCatalogue(d);
+  for (const char* screen : kIntroScreens) {
+    clearScreen(d);
+    showScreen(d, screen);
+  }
+  for (const char* screen : kOptionalScreens) {
+    if (!fileExists(screen)) break;
+    showScreen(d, screen);
+  }
+  loadCategoryTable(desk);
+  runPages(desk);
+  finalStep(desk);
+}
+
+}  // namespace qcc
