@@ -1,0 +1,151 @@
+// Unpacking and packing the catalogue archive. A member is written only when its file
+// differs, through a temp file renamed over the old one; the ZQ* leftovers of an older
+// catalogue go last, so there is never a moment without the screens.
+#include "orders/catalogue_archive.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "util/files.h"
+#include "util/text.h"
+
+namespace qcc {
+
+namespace {
+
+// What "DEL ZQ*.*" removed before an unpack.
+constexpr const char* kCataloguePattern = "ZQ*.*";
+
+std::string inDir(const std::string& dir, const std::string& name) {
+  return dir == "." ? name : dir + "/" + name;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> plainFilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name[0] != '.' && isRegularFile(dir + "/" + name)) names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes `bytes` to a temp file in `dir` and renames it to `target`.
+bool replaceFile(const std::string& dir, const std::string& target, const std::string& bytes) {
+  std::string temp;
+  int fd = createTempFile(dir, temp);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bool ok = ::close(fd) == 0 && done == bytes.size();
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+// The file name (in `dir`, as it is on disk) that the door would find for `member`.
+std::string onDiskName(const std::string& dir, const std::string& member) {
+  std::string path = resolvePath(dir + "/" + member);
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+void unpackLocked(const std::string& dir, const std::string& password, CatalogueUnpack& result) {
+  removeStrayTemps(dir);
+  ArchiveRead read = readArchive(inDir(dir, kCatalogueArchive), password);
+  if (read.status != ArchiveStatus::ok) {
+    result.error = read.error;
+    return;
+  }
+  std::set<std::string> held;
+  for (const ArchiveMember& m : read.members) {
+    if (!isPlainMemberName(m.name)) {
+      result.refused.push_back(m.name);
+      continue;
+    }
+    std::string name = onDiskName(dir, m.name);
+    std::string path = dir + "/" + name;
+    std::optional<std::string> old = isRegularFile(path) ? readWholeFile(path) : std::nullopt;
+    if (!old || *old != m.bytes) {
+      if (!replaceFile(dir, path, m.bytes)) {
+        result.error = "cannot write " + inDir(dir, name) + ": " + std::strerror(errno);
+        return;  // nothing is removed after a failed write
+      }
+      result.written.push_back(name);
+    }
+    held.insert(name);
+  }
+  for (const std::string& name : plainFilesIn(dir)) {
+    if (wildcardMatch(kCataloguePattern, name) && !held.count(name) &&
+        ::unlink((dir + "/" + name).c_str()) == 0)
+      result.removed.push_back(name);
+  }
+  result.ok = true;
+}
+
+}  // namespace
+
+bool isPlainMemberName(const std::string& name) {
+  if (name.empty() || name[0] == '.') return false;  // also "." and ".." and our temp names
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) return false;
+  // Replacing the lock file would let two nodes hold "the" lock at once.
+  return upperText(name) != kLockFileName;
+}
+
+CatalogueUnpack unpackCatalogue(Door& d) { return unpackCatalogue(".", d.settings.cataloguePassword); }
+
+CatalogueUnpack unpackCatalogue(const std::string& dir, const std::string& password) {
+  CatalogueUnpack result;
+  DirectoryLock lock(dir);
+  if (!lock.held()) {
+    result.error = lock.error();
+    return result;
+  }
+  unpackLocked(dir, password, result);
+  return result;
+}
+
+ArchiveResult packCatalogue(const std::string& folder, const std::string& archivePath,
+                            const std::string& password) {
+  struct stat archiveStat{};
+  bool archiveExists = ::stat(archivePath.c_str(), &archiveStat) == 0;
+  ArchiveMembers members;
+  for (const std::string& name : plainFilesIn(folder)) {
+    if (!isPlainMemberName(name)) continue;  // the lock file, for one
+    std::string path = folder + "/" + name;
+    struct stat st{};
+    if (archiveExists && ::stat(path.c_str(), &st) == 0 && st.st_dev == archiveStat.st_dev &&
+        st.st_ino == archiveStat.st_ino)
+      continue;  // the archive being replaced is not part of itself
+    std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes) return {false, "cannot read " + path + ": " + std::strerror(errno)};
+    members.push_back({name, std::move(*bytes)});
+  }
+  if (members.empty()) return {false, "no files to pack in " + folder};
+  std::string dir = directoryOf(archivePath);
+  DirectoryLock lock(dir);
+  if (!lock.held()) return {false, lock.error()};
+  removeStrayTemps(dir);
+  return writeArchive(archivePath, members, password);
+}
+
+}  // namespace qcc

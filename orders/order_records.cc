@@ -1,0 +1,233 @@
+// Record lines of an accepted order and their storing in the encrypted records archive.
+// The archive is read, extended and written back in memory under the directory lock; card
+// data is never written to disk in clear text.
+#include "orders/order_records.h"
+
+#include "orders/archive.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace qcc {
+
+namespace {
+
+constexpr size_t kZoneWidth = 14;
+constexpr size_t kSysopProductWidth = 41;
+constexpr const char* kStars = "*******";
+constexpr const char* kAccepted = "Transaction Accepted - COMPLETE!!!";
+
+std::string lastChars(const std::string& text, size_t n) {
+  return text.size() <= n ? text : text.substr(text.size() - n);
+}
+
+// The records of `r` added to `members` (empty for a first order).
+void addRecords(ArchiveMembers& members, const TransactionRecord& r, const RecordNames& names) {
+  auto bytesOf = [&](const std::string& name) {
+    const ArchiveMember* m = findMember(members, name);
+    return m ? m->bytes : std::string();
+  };
+  float runningTotal = readRecordNumber(bytesOf(names.total)) + r.orderTotal;
+  std::string log = bytesOf(names.log) + textLines(orderLogLines(r, numberText(runningTotal)));
+  std::string labels = bytesOf(names.labels) + textLines(labelLines(r));
+  TransactionRecord marked = r;
+  markBatchFields(marked);
+  std::string batch = bytesOf(names.batch) + textLines({batchLine(marked)});
+
+  putMember(members, names.log, std::move(log));
+  putMember(members, names.batch, batch);
+  putMember(members, names.batchCopy, std::move(batch));
+  putMember(members, names.total, textLines({recordNumber(runningTotal)}));
+  putMember(members, names.labels, std::move(labels));
+}
+
+std::string inDir(const std::string& dir, const std::string& name) {
+  return dir == "." ? name : dir + "/" + name;
+}
+
+// A name beside the records archive for one order's records, not used yet.
+std::string keptAsidePathFor(const std::string& dir, const TransactionRecord& r) {
+  std::string stem = inDir(dir, r.merchantText + "-" + r.transactionNumber);
+  std::string path = stem + ".ZQK";
+  for (int n = 2; fileExists(path); ++n) path = stem + "-" + std::to_string(n) + ".ZQK";
+  return path;
+}
+
+// With the lock held: the order into the records archive, or kept aside when that fails.
+void storeLocked(const TransactionRecord& r, const std::string& password, const std::string& dir,
+                 const RecordNames& names, RecordResult& result) {
+  removeStrayTemps(dir);
+  std::string archivePath = inDir(dir, names.archive);
+  ArchiveRead read = readArchive(archivePath, password);
+  if (read.status == ArchiveStatus::unreadable) {
+    result.error = read.error;
+  } else {
+    addRecords(read.members, r, names);
+    ArchiveResult written = writeArchive(archivePath, read.members, password);
+    if (written.ok) {
+      result.outcome = RecordOutcome::recorded;
+      return;
+    }
+    result.error = written.error;
+  }
+  // Never over the archive we could not use: this order alone, as a first order.
+  ArchiveMembers aside;
+  addRecords(aside, r, names);
+  std::string path = keptAsidePathFor(dir, r);
+  ArchiveResult written = writeArchive(path, aside, password);
+  if (!written.ok) {
+    result.error += "; " + written.error;
+    return;
+  }
+  result.outcome = RecordOutcome::keptAside;
+  result.keptAsidePath = path;
+}
+
+std::string plainName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
+TransactionRecord transactionRecordOf(const OrderDesk& desk) {
+  const OrderForm& f = desk.form;
+  TransactionRecord r;
+  r.merchantNumber = desk.config.merchantNumber;
+  r.merchantText =
+      desk.merchantText.empty() ? merchantTextOf(desk.config.merchantNumber) : desk.merchantText;
+  r.title = desk.title;
+  r.startDate = desk.startDate;
+  r.startTime = desk.startTime;
+  r.callerName = desk.door.s.callerName;
+  r.cardType = f.cardType;
+  r.cardNumber = f.cardNumber;
+  r.expiry = f.confirmMonth + lastChars(f.confirmYear, 2);
+  r.bank = f.bank;
+  r.cardholder = f.cardholder;
+  r.address = f.address;
+  r.city = f.city;
+  r.state = f.state;
+  r.zip = f.zip;
+  r.phone = f.telephone;
+  r.confirmation = f.confirmWord;
+  r.productLine = desk.productName;
+  r.taxText = desk.price.taxText;
+  r.totalText = desk.price.totalText;
+  r.orderTotal = desk.price.total;
+  r.transactionNumber = desk.transactionNumber;
+  return r;
+}
+
+std::string zoneSeparator(size_t column) {
+  return std::string(kZoneWidth - column % kZoneWidth, ' ');
+}
+
+std::string zoneJoin(const std::vector<std::string>& items) {
+  std::string line;
+  for (size_t i = 0; i < items.size(); ++i) {
+    line += items[i];
+    if (i + 1 < items.size()) line += zoneSeparator(line.size());
+  }
+  return line;
+}
+
+std::string recordNumber(float value) { return numberText(value) + " "; }
+
+float readRecordNumber(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  size_t end = text.find_first_of(" ,\r\n", start);
+  return static_cast<float>(numberValue(text.substr(start, end - start)));
+}
+
+std::string merchantTextOf(float merchantNumber) { return bareNumberText(merchantNumber); }
+
+std::string textLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  return bytes;
+}
+
+std::vector<std::string> labelLines(const TransactionRecord& r) {
+  return {recordNumber(r.merchantNumber),
+          r.cardholder,
+          r.address,
+          zoneJoin({r.city, " ", r.state, "  ", r.zip}),
+          "",
+          ""};
+}
+
+std::vector<std::string> orderLogLines(const TransactionRecord& r,
+                                       const std::string& runningTotalText) {
+  return {kStars + r.title + kStars,
+          r.callerName + r.startDate + " " + r.startTime + r.transactionNumber,
+          r.cardholder + r.confirmation + r.phone,
+          zoneJoin({r.address, "  ", r.city, "  ", r.state, "  ", r.zip}),
+          zoneJoin({r.bank + r.cardType, "  ", r.cardNumber, "  ", r.expiry}),
+          zoneJoin({r.productLine, r.taxText + r.totalText + runningTotalText}),
+          ""};
+}
+
+void markBatchFields(TransactionRecord& r) {
+  for (std::string* field : {&r.cardType, &r.cardNumber, &r.cardholder, &r.address, &r.zip,
+                             &r.expiry, &r.transactionNumber})
+    *field += "|";
+  r.totalText = "$" + r.totalText + "||||||";
+  r.startTime += "||";
+  r.batchField13 = "|";
+}
+
+std::string batchLine(const TransactionRecord& marked) {
+  return zoneJoin({"10", "$", "00000000", marked.startDate, marked.startTime, marked.cardType,
+                   marked.cardNumber, marked.expiry, marked.cardholder, marked.address,
+                   marked.zip, marked.totalText, marked.batchField13, marked.transactionNumber});
+}
+
+std::vector<std::string> activityLogLines(const TransactionRecord& marked) {
+  return {zoneJoin({kStars, "QEL*Charge ", marked.transactionNumber}),
+          zoneJoin({kStars, marked.callerName + marked.productLine})};
+}
+
+std::vector<std::string> acceptedSysopLines(const std::string& productLine) {
+  return {productLine.substr(0, kSysopProductWidth), kAccepted};
+}
+
+RecordNames recordNamesOf(const std::string& m) {
+  return {m + ".ZQQ", m + ".LOG", m + ".BNK", m + ".XAK", m + ".XTL", m + ".ADD"};
+}
+
+RecordResult storeOrder(const OrderDesk& desk, const std::string& dir) {
+  return storeTransaction(transactionRecordOf(desk), desk.door.settings.recordsPassword, dir);
+}
+
+RecordResult storeTransaction(TransactionRecord record, const std::string& password,
+                              const std::string& dir) {
+  const RecordNames names = recordNamesOf(record.merchantText);
+  RecordResult result;
+  {
+    DirectoryLock lock(dir);
+    if (lock.held()) {
+      storeLocked(record, password, dir, names, result);
+    } else {
+      result.error = lock.error();
+    }
+  }
+  switch (result.outcome) {
+    case RecordOutcome::recorded:
+      break;
+    case RecordOutcome::keptAside:
+      result.sysopLines.push_back("ERROR --- " + result.error + " --- order " +
+                                  record.transactionNumber + " kept in " +
+                                  plainName(result.keptAsidePath) + " --- ERROR");
+      break;
+    case RecordOutcome::failed:
+      result.sysopLines.push_back("ERROR --- Order " + record.transactionNumber +
+                                  " NOT recorded: " + result.error + " --- ERROR");
+      break;
+  }
+  if (result.outcome != RecordOutcome::failed)
+    for (std::string& line : acceptedSysopLines(record.productLine))
+      result.sysopLines.push_back(line);
+  markBatchFields(record);
+  result.activityLogLines = activityLogLines(record);
+  return result;
+}
+
+}  // namespace qcc
