@@ -48,7 +48,10 @@ class Screen {
   int cursorRow() const { return cursorRow_; }
   int cursorCol() const { return cursorCol_; }
   bool cursorVisible() const { return cursorVisible_; }
-  void setCursorVisible(bool on) { cursorVisible_ = on; }
+  void setCursorVisible(bool on) {
+    if (on != cursorVisible_) touch();
+    cursorVisible_ = on;
+  }
   // Grows with every change, so a drawer can tell whether anything is new.
   uint64_t generation() const { return generation_; }
 
@@ -67,9 +70,12 @@ class Screen {
     bool wrap = false;
     bool ansi = false;
     int savedRow = 0, savedCol = 0;
-    // ANSI parser state.
+    // The cursor came to this row by running off the right column (word wrap looks back).
+    bool justWrapped = false;
+    // ANSI parser state, kept between writes so a sequence may arrive in pieces.
     int escState = 0;  // 0 none, 1 after ESC, 2 inside ESC [
-    std::string escParams;
+    std::array<int, 10> params{};
+    int paramCount = 0;  // parameters begun so far
   };
 
   Window* window(int handle);
@@ -78,7 +84,13 @@ class Screen {
   void newLine(Window& w);
   void scrollUp(Window& w);
   void clearWindow(Window& w);
+  bool ansiByte(Window& w, uint8_t ch);
+  void controlOrChar(Window& w, uint8_t ch);
   void runSequence(Window& w, char final);
+  void moveCursorBy(Window& w, char final);
+  void applyColours(Window& w);
+  void pullCutWord(Window& w);
+  void blank(int row, int fromCol, int toCol, uint8_t attr);
   void moveHardwareCursor(const Window& w);
   void touch() { ++generation_; }
 
