@@ -1,0 +1,470 @@
+// FdLine: the rings, the service thread and the carrier rules. Everything shared between the
+// door and the thread sits behind one lock; descriptors are non-blocking only while the line
+// is in use, so a child program or the BBS gets them back as they were.
+#include "term/serial/fd_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "term/serial/hangup_watch.h"
+
+namespace qcc {
+namespace {
+
+constexpr size_t kChunk = 4096;
+constexpr int kCloseFlushMs = 2000;
+constexpr int kMaxReadsPerWake = 16;
+
+void eventfdSignal(int fd) {
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void eventfdDrain(int fd) {
+  uint64_t count;
+  [[maybe_unused]] ssize_t n = ::read(fd, &count, sizeof count);
+}
+
+size_t countIacs(std::string::const_iterator from, std::string::const_iterator to) {
+  return static_cast<size_t>(std::count(from, to, '\xff'));
+}
+
+bool sameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
+         S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+FdLine::FdLine(const FdLineSpec& spec, const LineSettings& settings)
+    : spec_(spec), settings_(settings) {}
+
+std::unique_ptr<FdLine> FdLine::open(const FdLineSpec& spec, const LineSettings& settings,
+                                     int& result) {
+  std::unique_ptr<FdLine> line(new FdLine(spec, settings));
+  result = line->start();
+  if (result != kLineDone) {
+    if (spec.kind == LineKind::kDevice) ::close(spec.inFd);
+    return nullptr;
+  }
+  return line;
+}
+
+int FdLine::start() {
+  inFlags_ = fcntl(spec_.inFd, F_GETFL);
+  outFlags_ = fcntl(spec_.outFd, F_GETFL);
+  if (inFlags_ < 0 || outFlags_ < 0) return kLineNoUart;
+  bool inIsTty = inTty_.capture(spec_.inFd);
+  if (spec_.kind == LineKind::kDevice && !inIsTty) return kLineNoUart;
+  if (spec_.outFd != spec_.inFd && !sameTerminal(spec_.inFd, spec_.outFd)) {
+    outTty_.capture(spec_.outFd);
+  }
+  bool carrier = true;
+  modemLines_ = inIsTty && readCarrier(spec_.inFd, carrier);
+
+  installHangupWatch();
+  ctlFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  notifyFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (ctlFd_ < 0 || notifyFd_ < 0 || applyModes() != 0) {
+    restoreModes();
+    if (ctlFd_ >= 0) ::close(ctlFd_);
+    if (notifyFd_ >= 0) ::close(notifyFd_);
+    ctlFd_ = notifyFd_ = -1;
+    return kLineNoUart;
+  }
+  open_ = true;
+
+  // Signals go to the door's own thread, where they interrupt its waits.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return kLineDone;
+}
+
+FdLine::~FdLine() {
+  if (open_) close();
+}
+
+// Counted in the door's bytes: a doubled 0xFF still on the wire counts once.
+size_t FdLine::waiting() const {
+  size_t unsent = stage_.size() - stageOff_;
+  return tx_.size() + unsent - stageIacs_ / 2;
+}
+
+int FdLine::applyModes() {
+  setNonBlocking(true);
+  if (spec_.kind == LineKind::kDevice) return inTty_.applyDevice(settings_, ctsFlow_);
+  return inTty_.applyRaw() | outTty_.applyRaw();
+}
+
+void FdLine::restoreModes() {
+  setNonBlocking(false);
+  inTty_.restore();
+  outTty_.restore();
+}
+
+void FdLine::setNonBlocking(bool on) {
+  fcntl(spec_.inFd, F_SETFL, on ? inFlags_ | O_NONBLOCK : inFlags_);
+  if (spec_.outFd != spec_.inFd) {
+    fcntl(spec_.outFd, F_SETFL, on ? outFlags_ | O_NONBLOCK : outFlags_);
+  }
+}
+
+void FdLine::wake() { eventfdSignal(ctlFd_); }
+
+void FdLine::markLost() {
+  if (lost_) return;
+  lost_ = true;
+  tx_.clear();  // nobody is left to receive it
+  stage_.clear();
+  stageOff_ = stageIacs_ = 0;
+  eventfdSignal(notifyFd_);
+  roomCv_.notify_all();
+}
+
+void FdLine::run() {
+  std::unique_lock<std::mutex> lock(m_);
+  while (!stop_) {
+    pollfd fds[4];
+    int n = 0, in = -1, out = -1, hup = -1;
+    fds[n++] = {ctlFd_, POLLIN, 0};
+    if (!lost_ && hangupFd() >= 0) {
+      hup = n;
+      fds[n++] = {hangupFd(), POLLIN, 0};
+    }
+    watchingOut_ = active() && txPending();
+    if (active()) {
+      in = n;
+      fds[n++] = {spec_.inFd, POLLIN, 0};
+      if (watchingOut_ && spec_.outFd == spec_.inFd) {
+        out = in;
+        fds[in].events |= POLLOUT;
+      } else if (watchingOut_) {
+        out = n;
+        fds[n++] = {spec_.outFd, POLLOUT, 0};
+      }
+    }
+    lock.unlock();
+    int ready = poll(fds, n, -1);
+    lock.lock();
+    if (ready <= 0) continue;
+    if (fds[0].revents) eventfdDrain(ctlFd_);
+    if (hup >= 0 && fds[hup].revents) markLost();
+    if (!active()) continue;  // suspended, set aside or stopped meanwhile
+    short inEvents = in >= 0 ? fds[in].revents : 0;
+    short outEvents = out >= 0 ? fds[out].revents : 0;
+    if (inEvents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) collect(inEvents);
+    if (!active()) continue;
+    if (outEvents & POLLOUT) {
+      pump();
+    } else if (out != in && (outEvents & (POLLHUP | POLLERR | POLLNVAL))) {
+      markLost();  // the reader of our output has gone
+    }
+  }
+  watchingOut_ = false;
+}
+
+void FdLine::collect(short events) {
+  char buf[kChunk];
+  for (int i = 0; i < kMaxReadsPerWake; ++i) {
+    ssize_t got = ::read(spec_.inFd, buf, sizeof buf);
+    if (got > 0) {
+      deliver(std::string_view(buf, static_cast<size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) {
+      // A hangup that leaves nothing to read would wake us for ever.
+      if (events & (POLLHUP | POLLERR | POLLNVAL)) markLost();
+      return;
+    }
+    markLost();  // end of file, EIO after a hangup, a reset connection
+    return;
+  }
+}
+
+void FdLine::deliver(std::string_view bytes) {
+  std::string filtered;
+  if (spec_.telnet) {
+    filtered = filter_.feed(bytes);
+    bytes = filtered;
+  }
+  size_t taken = rx_.push(bytes);
+  dropped_ += bytes.size() - taken;
+  if (taken > 0) eventfdSignal(notifyFd_);
+}
+
+void FdLine::pump() {
+  bool moved = false;
+  while (!lost_) {
+    if (stageOff_ == stage_.size()) {
+      if (tx_.empty()) break;
+      std::string chunk = tx_.pop(kChunk);
+      stage_ = spec_.telnet ? doubleIac(chunk) : std::move(chunk);
+      stageOff_ = 0;
+      stageIacs_ = spec_.telnet ? countIacs(stage_.begin(), stage_.end()) : 0;
+    }
+    ssize_t put = ::write(spec_.outFd, stage_.data() + stageOff_, stage_.size() - stageOff_);
+    if (put > 0) {
+      auto from = stage_.begin() + static_cast<std::ptrdiff_t>(stageOff_);
+      if (spec_.telnet) stageIacs_ -= countIacs(from, from + put);
+      stageOff_ += static_cast<size_t>(put);
+      moved = true;
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) break;
+    markLost();  // EPIPE, EIO, a reset connection
+  }
+  if (stageOff_ == stage_.size()) {
+    stage_.clear();
+    stageOff_ = 0;
+  }
+  if (moved) roomCv_.notify_all();
+}
+
+void FdLine::discardInput() {
+  if (inTty_.captured()) {
+    flushTerminalInput(spec_.inFd);
+    return;
+  }
+  char buf[kChunk];
+  for (int i = 0; i < kMaxReadsPerWake; ++i) {
+    ssize_t got = ::read(spec_.inFd, buf, sizeof buf);
+    if (got > 0) {
+      if (spec_.telnet) filter_.feed(std::string_view(buf, static_cast<size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0 || errno != EAGAIN) markLost();
+    return;
+  }
+}
+
+void FdLine::flushFor(std::unique_lock<std::mutex>& lock, int ms) {
+  roomCv_.wait_for(lock, std::chrono::milliseconds(ms),
+                   [this] { return !active() || !txPending(); });
+}
+
+int FdLine::send(std::string_view text) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  if (text.empty() || lost_) return kLineDone;
+  if (waiting() + text.size() > static_cast<size_t>(kRingSize)) return kLineNoRoom;
+  bool wasEmpty = !txPending();
+  tx_.push(text);
+  if (!active()) return kLineDone;
+  if (wasEmpty) pump();  // start at once instead of waiting for the thread
+  if (txPending() && !watchingOut_) wake();
+  return kLineDone;
+}
+
+int FdLine::transmitWaiting() {
+  std::lock_guard<std::mutex> lock(m_);
+  return static_cast<int>(waiting());
+}
+
+int FdLine::receiveCount() {
+  std::lock_guard<std::mutex> lock(m_);
+  return static_cast<int>(rx_.size());
+}
+
+std::string FdLine::read(int n) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_ || n <= 0) return "";
+  return rx_.pop(static_cast<size_t>(std::min(n, 1024)));
+}
+
+bool FdLine::carrierDetect() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_) return false;
+  if (!lost_ && hangupSeen()) markLost();
+  bool carrier = true;
+  if (!lost_ && modemLines_ && !aside_ && readCarrier(spec_.inFd, carrier) && !carrier) {
+    markLost();
+  }
+  return !lost_;
+}
+
+void FdLine::waitForRoom(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_);
+  if (!open_ || lost_ || !txPending()) return;
+  size_t before = waiting();
+  roomCv_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                   [&] { return !open_ || lost_ || waiting() < before; });
+}
+
+void FdLine::service() {
+  if (notifyFd_ >= 0) eventfdDrain(notifyFd_);
+}
+
+int FdLine::suspend() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  if (suspended_ || aside_) {
+    suspended_ = true;
+    return kLineDone;
+  }
+  suspended_ = true;
+  setNonBlocking(false);  // whoever uses the descriptors meanwhile expects them as found
+  wake();
+  return kLineDone;
+}
+
+int FdLine::resume() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  if (!suspended_) return kLineDone;
+  suspended_ = false;
+  if (aside_) return kLineDone;
+  setNonBlocking(true);
+  if (!lost_) discardInput();  // what the caller typed meanwhile was never collected
+  if (active() && txPending()) pump();
+  wake();
+  return kLineDone;
+}
+
+int FdLine::setAside() {
+  std::unique_lock<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  if (aside_) return kLineDone;
+  flushFor(lock, kCloseFlushMs);  // what the door said before the child must not be lost
+  aside_ = true;
+  wake();
+  restoreModes();
+  rx_.clear();
+  return kLineDone;
+}
+
+int FdLine::takeBack() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  if (!aside_) return kLineDone;
+  ctsFlow_ = false;  // reopened as the child left it: CTS flow is not switched on again
+  if (applyModes() != 0) {
+    aside_ = false;
+    markLost();
+    return kLineNoUart;
+  }
+  if (suspended_) setNonBlocking(false);
+  aside_ = false;
+  if (!lost_ && !suspended_) discardInput();  // what the caller sent meanwhile is lost
+  if (active() && txPending()) pump();
+  wake();
+  return kLineDone;
+}
+
+int FdLine::setCtsFlow(bool on) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  ctsFlow_ = on;
+  if (spec_.kind == LineKind::kDevice && !aside_) inTty_.applyDevice(settings_, ctsFlow_);
+  return kLineDone;
+}
+
+int FdLine::close() {
+  std::unique_lock<std::mutex> lock(m_);
+  if (!open_) return kLineNotOpen;
+  if (!aside_) {
+    if (suspended_) {
+      suspended_ = false;
+      setNonBlocking(true);
+      wake();
+    }
+    flushFor(lock, kCloseFlushMs);
+  }
+  stop_ = true;
+  wake();
+  lock.unlock();
+  if (thread_.joinable()) thread_.join();
+  lock.lock();
+  if (!aside_) restoreModes();
+  open_ = false;
+  if (spec_.kind == LineKind::kDevice) ::close(spec_.inFd);
+  ::close(ctlFd_);
+  ::close(notifyFd_);
+  ctlFd_ = notifyFd_ = -1;
+  roomCv_.notify_all();
+  return kLineDone;
+}
+
+uint64_t FdLine::droppedBytes() {
+  std::lock_guard<std::mutex> lock(m_);
+  return dropped_;
+}
+
+}  // namespace qcc
+
+namespace qcc {
+namespace {
+
+// The driver's order of checks after the line answers: rate (devices only), parity, stop
+// bits, data bits.
+int checkSettings(const LineSettings& s, bool checkRate) {
+  if (checkRate && rateBitsPerSecond(s.rateCode) == 0) return kLineBadRate;
+  if (s.parity < 0 || s.parity > 4) return kLineBadParity;
+  if (s.stopBits != 1 && s.stopBits != 2) return kLineBadStopBits;
+  if (s.dataBits < 5 || s.dataBits > 8) return kLineBadDataBits;
+  return kLineDone;
+}
+
+// "fd:N" gives N; -1 for anything else.
+int inheritedFd(const std::string& name) {
+  if (name.size() < 4 || name.compare(0, 3, "fd:") != 0) return -1;
+  int fd = 0;
+  for (size_t i = 3; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || fd > 100000) return -1;
+    fd = fd * 10 + (name[i] - '0');
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Line> openNamedLine(const std::string& name, const LineSettings& settings,
+                                    bool telnet, int& result) {
+  FdLineSpec spec;
+  spec.telnet = telnet;
+  if (name == "stdio") {
+    spec.kind = LineKind::kStdio;
+  } else if (name.compare(0, 3, "fd:") == 0) {
+    spec.kind = LineKind::kInherited;
+    spec.inFd = spec.outFd = inheritedFd(name);
+    if (spec.inFd < 0 || fcntl(spec.inFd, F_GETFD) < 0) {
+      result = kLineNoUart;
+      return nullptr;
+    }
+  } else {
+    spec.kind = LineKind::kDevice;
+    int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && !isatty(fd)) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      result = kLineNoUart;
+      return nullptr;
+    }
+    spec.inFd = spec.outFd = fd;
+  }
+  result = checkSettings(settings, spec.kind == LineKind::kDevice);
+  if (result != kLineDone) {
+    if (spec.kind == LineKind::kDevice) ::close(spec.inFd);
+    return nullptr;
+  }
+  return FdLine::open(spec, settings, result);
+}
+
+}  // namespace qcc

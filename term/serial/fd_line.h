@@ -1,0 +1,106 @@
+// The caller's line over a Linux descriptor: the door's own standard input and output, a
+// descriptor inherited from the BBS (socket or terminal), or a serial device the door opens.
+// A small service thread moves bytes between the descriptor and the two 8192-byte rings, so
+// the rings drain while the door is busy or waiting; it blocks in poll() and never spins.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "term/serial/byte_ring.h"
+#include "term/serial/line.h"
+#include "term/serial/telnet_filter.h"
+#include "term/serial/tty_mode.h"
+
+namespace qcc {
+
+enum class LineKind {
+  kStdio,      // read fd 0, write fd 1; a terminal is switched to raw mode
+  kInherited,  // one descriptor handed over by the BBS; a terminal is switched to raw mode
+  kDevice,     // a serial device opened by the door: rate, format and CTS flow applied
+};
+
+struct FdLineSpec {
+  LineKind kind = LineKind::kStdio;
+  int inFd = 0;
+  int outFd = 1;
+  bool telnet = false;  // strip telnet commands coming in, double 0xFF going out
+};
+
+class FdLine : public Line {
+ public:
+  // Takes the descriptors over; null with the driver's code in `result` when it cannot.
+  // A device's descriptor belongs to the line from then on, even on failure.
+  static std::unique_ptr<FdLine> open(const FdLineSpec& spec, const LineSettings& settings,
+                                      int& result);
+  ~FdLine() override;
+
+  int send(std::string_view text) override;
+  int transmitWaiting() override;
+  int receiveCount() override;
+  std::string read(int n) override;
+  bool carrierDetect() override;
+  void waitForRoom(int timeoutMs) override;
+  // An eventfd made readable when new bytes came in or the carrier went; service() clears it.
+  int pollFd() const override { return notifyFd_; }
+  void service() override;
+  int suspend() override;
+  int resume() override;
+  int setAside() override;
+  int takeBack() override;
+  int setCtsFlow(bool on) override;
+  LineSettings settings() const override { return settings_; }
+  int close() override;
+
+  // Bytes the caller sent that were lost because the receive ring was full.
+  uint64_t droppedBytes();
+
+ private:
+  FdLine(const FdLineSpec& spec, const LineSettings& settings);
+  int start();
+  void run();
+  bool active() const { return open_ && !suspended_ && !aside_ && !lost_; }
+  bool txPending() const { return !tx_.empty() || stageOff_ < stage_.size(); }
+  size_t waiting() const;
+  int applyModes();
+  void restoreModes();
+  void setNonBlocking(bool on);
+  void collect(short events);
+  void deliver(std::string_view bytes);
+  void pump();
+  void discardInput();
+  void flushFor(std::unique_lock<std::mutex>& lock, int ms);
+  void markLost();
+  void wake();
+
+  const FdLineSpec spec_;
+  const LineSettings settings_;
+  TtyState inTty_, outTty_;
+  int inFlags_ = -1, outFlags_ = -1;  // file status flags as found
+  bool modemLines_ = false;
+  int ctlFd_ = -1;     // wakes the service thread
+  int notifyFd_ = -1;  // wakes the door
+
+  std::mutex m_;
+  std::condition_variable roomCv_;
+  ByteRing<kRingSize> tx_, rx_;
+  std::string stage_;  // bytes taken from tx_ as they go on the wire (0xFF doubled on telnet)
+  size_t stageOff_ = 0;
+  size_t stageIacs_ = 0;  // 0xFF bytes in the unsent part of stage_
+  TelnetFilter filter_;
+  bool open_ = false, lost_ = false, suspended_ = false, aside_ = false, stop_ = false;
+  bool ctsFlow_ = false, watchingOut_ = false;
+  uint64_t dropped_ = 0;
+  std::thread thread_;
+};
+
+// Opens the line a COMn setting names: "stdio", "fd:N" or a device path. Rate codes are
+// checked only for a device (-2); a line that cannot be opened gives -9.
+std::unique_ptr<Line> openNamedLine(const std::string& name, const LineSettings& settings,
+                                    bool telnet, int& result);
+
+}  // namespace qcc
