@@ -1,0 +1,166 @@
+// Start-up: the command tail's switches, the configuration file, the failure texts, the
+// local log-on and the settings lines.
+#include "door/start_up.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "door/close.h"
+#include "door/watches.h"
+#include "tests/support/fakes.h"
+
+namespace qcc {
+namespace {
+
+using testing::TestDoor;
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("qccsu" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "Sub");
+    std::filesystem::current_path(dir_);
+    writeConfig("door.cfg", "DOOR.SYS");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void writeConfig(const std::string& name, const std::string& drop,
+                          const std::string& extra = "") {
+    std::ofstream out(name, std::ios::binary);
+    out << drop << "\r\nThe Test Board\r\nSam\r\nSysop\r\n1234\r\n.045\r\nC:\\BBS\r\n"
+        << "C:\\BBS\\NODE1\\\r\nTRIBBS\r\n1\r\nLOG.TXT\r\nNO\r\n"
+        << extra;
+  }
+  // Starts with the fake console answering the local log-on.
+  static void start(TestDoor& t, const std::string& tail) {
+    t.console.typeKeys("john, smith\rjohn smith\ryes\r");
+    startDoor(t.door, tail);
+  }
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(StartUp, FailureTexts) {
+  struct Case {
+    const char* tail;
+    const char* line1;
+    bool examples;
+  } cases[] = {
+      {"", "No configuration file given!", true},
+      {"  local", "Must still include a configuration file for local mode use!", true},
+      {"nothere.cfg LOCAL", "Configuration file ( NOTHERE.CFG ) not found!", false},
+  };
+  for (const Case& c : cases) {
+    TestDoor t;
+    EXPECT_THROW(startDoor(t.door, c.tail), DoorClosed);
+    EXPECT_EQ(t.row(0), c.line1);
+    EXPECT_EQ(t.door.screen.cell(0, 0).attr, 12);
+    if (c.examples) {
+      EXPECT_EQ(t.row(1), "Example: DOOR DOORCONF.CFG        (for local or remote use)");
+      EXPECT_EQ(t.row(2), "         DOOR DOORCONF.CFG LOCAL  (for local mode use)");
+      EXPECT_EQ(t.door.screen.cell(1, 0).attr, 14);
+    } else {
+      EXPECT_EQ(t.row(1), "");
+    }
+  }
+}
+
+TEST_F(StartUp, SwitchesInTableOrder) {
+  struct Case {
+    const char* drop;
+    const char* tail;
+    const char* type;
+    int locked;
+  } cases[] = {
+      {"DOOR.SYS", "door.cfg", "DOORSYS", 0},
+      {"c:\\bbs\\door.sys", "door.cfg DOORSYS", "DOORSYS", 0},
+      {"c:\\bbs\\pcboard.sys", "door.cfg", "PCB14", 0},
+      {"C:\\PCB\\PCBOARD.SYS", "door.cfg PCB122 LOCAL", "PCB122", 0},
+      {"C:\\WC\\CALLINFO.BBS", "door.cfg", "WILDCAT", 0},
+      {"C:\\RBBS\\DORINFO1.DEF", "door.cfg", "RBBS", 0},
+      {"/bbs/node1/door32.sys", "door.cfg door32", "DOOR32", 0},
+      {"DOOR.SYS", "door.cfg local LOCKED:38400", "LOCAL", 38400},
+      {"DOOR.SYS", "door.cfg LOCAL IRQ=5", "LOCAL", 0},
+  };
+  for (const Case& c : cases) {
+    writeConfig("door.cfg", c.drop);
+    TestDoor t;
+    try {
+      start(t, c.tail);
+    } catch (const DoorClosed&) {
+      // a drop file that is not there ends the start; the type was chosen before
+    }
+    EXPECT_EQ(t.s().bbsType, c.type) << c.tail;
+    EXPECT_EQ(t.s().lockedRate, c.locked) << c.tail;
+  }
+}
+
+TEST_F(StartUp, LocalLogOnAsksAgainOnCommaAndFillsTheSession) {
+  TestDoor t;
+  start(t, "door.cfg LOCAL");
+  EXPECT_EQ(t.s().callerName, "JOHN SMITH");
+  EXPECT_EQ(t.s().callerFirstName, "JOHN");
+  EXPECT_EQ(t.s().graphicsMode, 1);
+  EXPECT_EQ(t.s().portSpeed, 1);
+  EXPECT_EQ(t.s().bbsName, "The Test Board");
+  EXPECT_EQ(t.s().sysopName, "Sam Sysop");
+  EXPECT_EQ(minutesRemaining(t.door), 500);
+  EXPECT_EQ(t.s().pageBell, -1);
+  EXPECT_EQ(t.s().callerAlarm, -1);
+  EXPECT_EQ(t.row(0), "Please enter your full complete name? john, smith");
+  EXPECT_EQ(t.row(1), "Please enter your full complete name? john smith");
+  EXPECT_EQ(t.door.screen.cell(0, 0).attr, 14);
+  EXPECT_EQ(t.door.screen.cell(2, 0).attr, 10);
+  // The rest of the configuration waits for the application.
+  std::string item;
+  ASSERT_TRUE(t.door.config.readItem(item));
+  EXPECT_EQ(item, "1234");
+}
+
+TEST_F(StartUp, EmptyNameAndPlainText) {
+  TestDoor t;
+  t.console.typeKeys("\rno\r");
+  startDoor(t.door, "DOOR.CFG LOCAL");
+  EXPECT_EQ(t.s().callerName, "");
+  EXPECT_EQ(t.s().callerFirstName, "");
+  EXPECT_EQ(t.s().graphicsMode, 0);
+}
+
+TEST_F(StartUp, ConfigurationFoundWithoutRegardToCase) {
+  writeConfig("Sub/Order.Cfg", "DOOR.SYS");
+  TestDoor t;
+  start(t, (dir_ / "sub/order.cfg").string() + " local");
+  EXPECT_EQ(t.s().bbsName, "The Test Board");
+}
+
+TEST_F(StartUp, SettingsAfterTheTwelfthLine) {
+  writeConfig("door.cfg", "DOOR.SYS",
+              "records_password=Secret1\nCOM2=/dev/ttyS1\nMERCHANT_LINE1=Our Shop\nBOGUS=1\n");
+  TestDoor t;
+  start(t, "door.cfg LOCAL");
+  EXPECT_EQ(t.door.settings.recordsPassword, "Secret1");
+  EXPECT_EQ(t.door.settings.comLines[2], "/dev/ttyS1");
+  EXPECT_EQ(t.door.settings.comLines[1], "stdio");
+  EXPECT_EQ(t.door.settings.merchantLine1, "Our Shop");
+  EXPECT_EQ(t.door.settings.counterPassword, "kT3562");
+}
+
+TEST(MinutesRemaining, PlainAndAcrossMidnight) {
+  TestDoor t;
+  t.clock.setTime(9, 50, 0);
+  t.s().endMinute = absoluteMinute(t.clock) - (9 * 60 + 50) + 600;
+  EXPECT_EQ(minutesRemaining(t.door), 10);
+  t.clock.setTime(23, 50, 0);
+  t.s().endMinute = absoluteMinute(t.clock) + 40;  // 00:30 tomorrow
+  EXPECT_EQ(minutesRemaining(t.door), 40);
+  t.clock.advanceMs(41 * 60 * 1000);
+  EXPECT_LT(minutesRemaining(t.door), 0) << "past its end the session counts as expired";
+}
+
+}  // namespace
+}  // namespace qcc
