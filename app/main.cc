@@ -26,8 +26,9 @@ bool wantsOwnTerminal(const qcc::Door& d) {
   return false;
 }
 
-// Start-up failures come before any console is chosen: show them as plain coloured lines.
-void printEarlyScreen(const qcc::Screen& screen) {
+// Start-up failures come before any console is chosen: show them as coloured lines on the
+// operator's terminal, or as plain lines on the error output when there is none.
+void printEarlyScreen(const qcc::Screen& screen, bool colour) {
   static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   for (int r = 0; r < 23; ++r) {
     std::string line;
@@ -38,11 +39,13 @@ void printEarlyScreen(const qcc::Screen& screen) {
     for (int c = 0; c <= last; ++c) {
       const qcc::Cell& cell = screen.cell(r, c);
       int fg = cell.attr & 15;
-      line += "\x1b[" + std::to_string(fg > 7 ? 1 : 0) + ";" +
-              std::to_string(30 + kPcToAnsi[fg & 7]) + "m";
+      if (colour)
+        line += "\x1b[" + std::to_string(fg > 7 ? 1 : 0) + ";" +
+                std::to_string(30 + kPcToAnsi[fg & 7]) + "m";
       line += static_cast<char>(cell.ch);
     }
-    std::printf("%s\x1b[0m\n", line.c_str());
+    if (colour) std::printf("%s\x1b[0m\n", line.c_str());
+    else std::fprintf(stderr, "%s\n", line.c_str());
   }
   std::fflush(stdout);
 }
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     d.line->close();
     d.line.reset();
   }
-  if (!chosen && ::isatty(STDOUT_FILENO)) printEarlyScreen(d.screen);
+  if (!chosen) printEarlyScreen(d.screen, ::isatty(STDOUT_FILENO));
   d.console->finish(d.screen);
   return 0;
 }
