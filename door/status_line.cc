@@ -1,0 +1,154 @@
+// The status line is built as a list of coloured pieces that run on from the status window's
+// top left, as the window's cursor would carry them, and are then written through the window.
+// It never scrolls: whatever would fall past the last cell of row 25 is dropped, and that last
+// cell itself is set in place, because writing it through the window would scroll the rows.
+#include "door/status_line.h"
+
+#include <string>
+
+#include "door/clock.h"
+#include "door/session.h"
+#include "term/serial/screen.h"
+#include "util/text.h"
+
+namespace qcc {
+
+namespace {
+
+constexpr int kRowCells = Screen::kCols;
+constexpr int kStatusCells = 2 * kRowCells;
+
+constexpr uint8_t kBlackOnGrey = 0x70;
+constexpr uint8_t kYellowOnRed = 0x4E;
+constexpr uint8_t kBlueOnGrey = 0x71;
+constexpr uint8_t kBlinkingGreyOnBlack = 0x87;
+constexpr int kLightCyan = 11;
+
+constexpr const char* kMaker = " Lintelcraft 4.0B";
+constexpr size_t kTitleWidth = 48;
+
+// Collects pieces and keeps the position the window's cursor would have after them.
+class PieceRun {
+ public:
+  void add(const std::string& text, uint8_t attr) {
+    int room = kStatusCells - cells_;
+    if (room <= 0 || text.empty()) return;
+    std::string fits = text.substr(0, static_cast<size_t>(room));
+    cells_ += static_cast<int>(fits.size());
+    pieces_.push_back({fits, attr});
+  }
+  // Blanks so that the next text starts at `column` of the row the cursor is on.
+  void padTo(int column, uint8_t attr) {
+    int now = cells_ % kRowCells + 1;
+    if (now < column) add(std::string(column - now, ' '), attr);
+  }
+  // Blanks up to and including the last column of the cursor's row.
+  void padToRowEnd(uint8_t attr) {
+    int rest = cells_ % kRowCells;
+    if (rest != 0) add(std::string(kRowCells - rest, ' '), attr);
+  }
+  std::vector<StatusPiece> take() { return std::move(pieces_); }
+
+ private:
+  std::vector<StatusPiece> pieces_;
+  int cells_ = 0;
+};
+
+std::string graphicsWord(int mode) {
+  switch (mode) {
+    case 0: return "NGR";
+    case 1: return "GR";
+    case 2: return "AVT";
+    default: return "";
+  }
+}
+
+void addRow24(PieceRun& run, const DoorSession& s) {
+  if (s.shareMode) {
+    std::string node = std::to_string(s.nodeNumber);
+    if (node.size() == 1) node += ' ';
+    run.add(node, kYellowOnRed);
+  } else {
+    run.add("  ", kBlackOnGrey);
+  }
+  std::string speed = s.portSpeed == 1 ? "Local" : std::to_string(s.portSpeed);
+  run.add(" (" + speed + ") " + s.callerName, kBlackOnGrey);
+  run.padTo(40, kBlackOnGrey);
+  std::string flags;
+  if (s.printerOn != kFalse) flags += 'P';
+  if (s.pageBell != kFalse) flags += 'B';
+  if (s.callerAlarm != kFalse) flags += 'A';
+  run.add("(" + flags + ")", kBlackOnGrey);
+  run.padTo(46, kBlackOnGrey);
+  run.add("(" + graphicsWord(s.graphicsMode) + ")", kBlackOnGrey);
+  run.padTo(62, kBlackOnGrey);
+  run.add("Timeleft : " + integerText(s.minutesLeft), kBlackOnGrey);
+  run.padToRowEnd(kBlackOnGrey);
+}
+
+void addRow25(PieceRun& run, const DoorSession& s, const std::string& clockHHMM) {
+  run.add(kMaker, kBlueOnGrey);
+  std::string title = s.doorName + " " + s.doorVersion;
+  size_t lead = title.size() < kTitleWidth ? (kTitleWidth - title.size()) / 2 : 0;
+  run.add(std::string(lead, ' ') + title, kBlackOnGrey);
+  run.padTo(68, kBlackOnGrey);
+  run.add(s.entryTime, kBlackOnGrey);
+  std::string letters;
+  if (s.exitToDos != kFalse) letters += 'X';
+  if (s.sysopNext != kFalse) letters += 'N';
+  run.add(letters, kBlinkingGreyOnBlack);
+  run.add((letters.empty() ? " " : "") + clockHHMM, kBlackOnGrey);
+  run.padToRowEnd(kBlackOnGrey);
+}
+
+// Sets one cell straight into the screen memory, leaving every cursor alone.
+void placeCell(Screen& screen, int row, int col, char ch, uint8_t attr) {
+  auto image = screen.image();
+  size_t at = (static_cast<size_t>(row - 1) * Screen::kCols + static_cast<size_t>(col - 1)) * 2;
+  image[at] = static_cast<uint8_t>(ch);
+  image[at + 1] = attr;
+  screen.restoreImage(image);
+}
+
+}  // namespace
+
+std::vector<StatusPiece> statusLinePieces(const DoorSession& s, const std::string& clockHHMM) {
+  PieceRun run;
+  addRow24(run, s);
+  addRow25(run, s, clockHHMM);
+  return run.take();
+}
+
+void drawStatusLine(Door& d) {
+  Screen& screen = d.screen;
+  int row = 1, col = 1;
+  screen.getCursor(kSessionWindow, row, col);
+  screen.setCursorVisible(false);
+
+  std::vector<StatusPiece> pieces = statusLinePieces(d.s, timeHHMM(*d.clock));
+  screen.setCurrent(kStatusWindow);
+  screen.setCursor(kStatusWindow, 24, 1);
+  int written = 0;
+  for (const StatusPiece& p : pieces) {
+    std::string text = p.text;
+    // The very last cell goes in place so the window does not scroll.
+    bool last = written + static_cast<int>(text.size()) == kStatusCells;
+    if (last) text.pop_back();
+    screen.setAttribute(kStatusWindow, p.attr);
+    screen.write(kStatusWindow, text);
+    written += static_cast<int>(text.size());
+    if (last) {
+      int r = 25, c = 80;
+      screen.getCursor(kStatusWindow, r, c);
+      placeCell(screen, r, c, p.text.back(), p.attr);
+    }
+  }
+
+  screen.setCursorVisible(true);
+  screen.setAttribute(kSessionWindow,
+                      static_cast<uint8_t>((d.s.currentBackground & 15) * 16 + kLightCyan));
+  screen.setCurrent(kSessionWindow);
+  screen.setCursor(kSessionWindow, row, col);
+}
+
+}  // namespace qcc

@@ -1,0 +1,26 @@
+// The sysop's status line: who is on, at what speed, the BBS switches and the time left, on
+// rows 24-25 of the local screen. Drawn into the status window only; the caller never sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qcc {
+
+struct Door;
+struct DoorSession;
+
+// One run of text in one attribute (background * 16 + foreground, blink in bit 7).
+struct StatusPiece {
+  std::string text;
+  uint8_t attr = 0x70;
+};
+
+// Both rows as written one after the other from the status window's top left; `clockHHMM`
+// is the time of day shown at the end of row 25.
+std::vector<StatusPiece> statusLinePieces(const DoorSession& s, const std::string& clockHHMM);
+// Draws both rows and leaves the session window current with its cursor where it was.
+void drawStatusLine(Door& d);
+
+}  // namespace qcc
