@@ -1,0 +1,236 @@
+// The drop-file write-backs, byte for byte: each fixture is read as the BBS left it, the
+// session changed as a call would change it, and the file written back compared with the
+// expected file (text kinds) or with the original and the listed bytes patched (PCBOARD.SYS).
+#include "door/write_back.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "tests/door/drop_test_door.h"
+#include "util/files.h"
+
+namespace qcc {
+namespace {
+
+using testing::DropDoor;
+using testing::fixtureBytes;
+
+std::string writtenBack(DropDoor& dd) {
+  return readWholeFile(dd.s().dropFilePath).value_or("<missing>");
+}
+
+template <typename T>
+void patch(std::string& bytes, size_t offset, T value) {
+  char raw[sizeof(T)];
+  std::memcpy(raw, &value, sizeof(T));
+  bytes.replace(offset, sizeof(T), raw, sizeof(T));
+}
+
+TEST(DropFileWriteBack, TextKindsMatchTheExpectedFiles) {
+  struct Case {
+    const char* file;
+    const char* type;
+    const char* expected;
+    int minutesLater;
+    void (*change)(DoorSession&);
+  };
+  const Case cases[] = {
+      // 52 lines in, 31 out; the sysop switched the printer on.
+      {"door_sys_remote.sys", "DOORSYS", "door_sys_remote.expected", 15,
+       [](DoorSession& s) { s.printerOn = kTrue; }},
+      // LF ends stay LF; line 3 says 7 bits and the caller is plain: "7E".
+      {"door_sys_quirky.sys", "DOORSYS", "door_sys_quirky.expected", 50, nullptr},
+      // 12 lines in: every line still comes back in its place, line 20 included ("NG").
+      {"door_sys_short.sys", "DOORSYS", "door_sys_short.expected", 0, nullptr},
+      // 32 lines: lines 29 to 32 as the BBS wrote them.
+      {"callinfo.bbs", "WILDCAT", "callinfo.expected", 5, nullptr},
+      // 45 lines: all of them come back.
+      {"callinfo_long.bbs", "WILDCAT", "callinfo_long.expected", 5, nullptr},
+      {"dorinfo1.def", "RBBS", "dorinfo1.expected", 20, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    DropDoor dd(c.type);
+    dd.useFixture(c.file);
+    dd.read();
+    if (c.change) c.change(dd.s());
+    dd.t.clock.local += c.minutesLater * 60;
+    writeBackDropFile(dd.door());
+    EXPECT_EQ(writtenBack(dd), fixtureBytes(c.expected));
+    EXPECT_EQ(dd.s().minutesLeft, dd.s().endMinute - absoluteMinute(dd.t.clock));
+  }
+}
+
+TEST(DropFileWriteBack, DoorSysLine20) {
+  struct Case {
+    int graphicsMode;
+    const char* line3;
+    const char* line20;
+  };
+  const Case cases[] = {
+      {1, "8", "GR"},
+      {1, "7", "GR"},
+      {0, "7", "7E"},
+      {0, "8", "NG"},
+      // Neither of the BBS's forms: still a line 20, so the lines after it stay in place.
+      {0, "", "NG"},
+      {2, "8", "NG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line3) + " bits, graphics " + std::to_string(c.graphicsMode));
+    DropDoor dd("DOORSYS");
+    std::string bytes = fixtureBytes("door_sys_remote.sys");
+    bytes.replace(bytes.find("\r\n8\r\n"), 5, std::string("\r\n") + c.line3 + "\r\n");
+    dd.place("DOOR.SYS", bytes);
+    dd.read();
+    dd.s().graphicsMode = c.graphicsMode;
+    writeBackDropFile(dd.door());
+    std::vector<std::string> lines = splitLines(writtenBack(dd));
+    ASSERT_EQ(lines.size(), 31u);
+    EXPECT_EQ(lines[19], c.line20);
+    EXPECT_EQ(lines[20], " 24 ");
+  }
+}
+
+TEST(DropFileWriteBack, Pcboard14ChangesOnlyItsFields) {
+  DropDoor dd("PCB14");
+  dd.useFixture("pcb14_remote.sys");
+  dd.read();
+  DoorSession& s = dd.s();
+  s.displayOn = kFalse;
+  s.printerOn = kTrue;
+  s.sysopNext = kTrue;
+  s.exitToDos = kTrue;  // both set: "X"
+  s.timeAdjustment = -5;
+  s.callerRecord.password = "NEWPASS     ";
+  s.callerRecord.messagePointer = 654321;
+  writeBackDropFile(dd.door());
+
+  std::string expected = fixtureBytes("pcb14_remote.sys");
+  expected.replace(0, 9, "0 -1-10 X");
+  expected.replace(40, 12, "NEWPASS     ");
+  patch<int16_t>(expected, 78, 55);  // 60 - 5
+  patch<int32_t>(expected, 121, 654321);
+  EXPECT_EQ(writtenBack(dd), expected);
+}
+
+TEST(DropFileWriteBack, Pcboard14Of144BytesKeepsItsTail) {
+  DropDoor dd("PCB145");
+  dd.useFixture("pcb14_144.sys");
+  dd.read();
+  dd.s().timeAdjustment = 10;
+  writeBackDropFile(dd.door());
+
+  std::string original = fixtureBytes("pcb14_144.sys");
+  std::string expected = original;
+  expected.replace(0, 9, "-10 -10 N");
+  expected.replace(40, 12, "PW          ");  // NUL padding comes back as blanks
+  patch<int16_t>(expected, 78, 70);
+  std::string back = writtenBack(dd);
+  EXPECT_EQ(back, expected);
+  EXPECT_EQ(back.substr(128), original.substr(128));
+}
+
+TEST(DropFileWriteBack, PcboardSysopFlag) {
+  struct Case {
+    const char* type;
+    int sysopNext;
+    int exitToDos;
+    const char* bytes;  // at offset 8
+  };
+  const Case cases[] = {
+      {"PCB14", kFalse, kFalse, " "},  {"PCB14", kTrue, kFalse, "N"},
+      {"PCB14", kFalse, kTrue, "X"},   {"PCB14", kTrue, kTrue, "X"},
+      {"PCB121", kFalse, kFalse, "  "}, {"PCB121", kTrue, kFalse, "N "},
+      {"PCB121", kFalse, kTrue, "X "},  {"PCB121", kTrue, kTrue, "X "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.sysopNext) + " " +
+                 std::to_string(c.exitToDos));
+    DropDoor dd(c.type);
+    dd.useFixture(c.type == std::string("PCB14") ? "pcb14_remote.sys" : "pcb12_remote.sys");
+    dd.read();
+    dd.s().sysopNext = c.sysopNext;
+    dd.s().exitToDos = c.exitToDos;
+    writeBackDropFile(dd.door());
+    EXPECT_EQ(writtenBack(dd).substr(8, std::strlen(c.bytes)), c.bytes);
+  }
+}
+
+TEST(DropFileWriteBack, Pcboard12SecondsLeft) {
+  struct Case {
+    int minutesLater;
+    int timeAdjustment;
+    float seconds;
+  };
+  const Case cases[] = {
+      {10, 3, (20 + 3) * 60.0f},  // 30 minutes granted, 10 used, 3 credited
+      {0, 0, 30 * 60.0f},
+      {34, 3, 3 * 60.0f},         // past its end: counted from 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutesLater);
+    DropDoor dd("PCB121");
+    dd.useFixture("pcb12_remote.sys");
+    dd.read();
+    dd.s().printerOn = kFalse;
+    dd.s().timeAdjustment = c.timeAdjustment;
+    dd.t.clock.local += c.minutesLater * 60;
+    writeBackDropFile(dd.door());
+
+    std::string expected = fixtureBytes("pcb12_remote.sys");
+    expected.replace(0, 10, "0 0 0 -1  ");
+    patch<float>(expected, 76, c.seconds);
+    EXPECT_EQ(writtenBack(dd), expected);
+  }
+}
+
+TEST(DropFileWriteBack, ShortPcboardComesBackAsAWholeRecord) {
+  DropDoor dd("PCB14");
+  dd.useFixture("pcb14_short.sys");
+  dd.read();
+  writeBackDropFile(dd.door());
+  std::string back = writtenBack(dd);
+  ASSERT_EQ(back.size(), 128u);
+  std::string original = fixtureBytes("pcb14_short.sys");
+  EXPECT_EQ(back.substr(52, 26), original.substr(52, 26));  // between password and offset 78
+  EXPECT_EQ(back.substr(84, 16), original.substr(84, 16));
+}
+
+TEST(DropFileWriteBack, DropFileGoneGivesALocalLineAndWritesNothing) {
+  DropDoor dd("DOORSYS");
+  std::string path = dd.useFixture("door_sys_remote.sys");
+  dd.read();
+  std::filesystem::remove(path);
+  writeBackDropFile(dd.door());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::is_empty(dd.dir));
+  std::string expected = "Drop file ( " + path + " ) is gone - nothing written back!";
+  EXPECT_NE(dd.screenText().find(expected), std::string::npos) << dd.screenText();
+}
+
+TEST(DropFileWriteBack, KeepsTheBbsPermissionsAndSkipsKindsWithoutWriteBack) {
+  DropDoor dd("WILDCAT");
+  std::string path = dd.useFixture("callinfo.bbs");
+  ::chmod(path.c_str(), 0640);
+  dd.read();
+  writeBackDropFile(dd.door());
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  for (const char* type : {"DOOR32", "LOCAL", "SOMETHING"}) {
+    DropDoor other("DOOR32");
+    other.useFixture("door32_telnet.sys");
+    other.read();
+    other.s().bbsType = type;
+    other.s().exitToDos = kTrue;
+    writeBackDropFile(other.door());
+    EXPECT_EQ(writtenBack(other), fixtureBytes("door32_telnet.sys")) << type;
+  }
+}
+
+}  // namespace
+}  // namespace qcc
