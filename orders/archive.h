@@ -35,11 +35,14 @@ struct ArchiveResult {
 };
 
 // Reads every member of the archive at `path` (found ignoring case), decrypting with any
-// encryption the ZIP library knows; unencrypted members are read as they are.
-ArchiveRead readArchive(const std::string& path, const std::string& password);
+// encryption the ZIP library knows; unencrypted members are read as they are. Members named
+// in `skip` (ignoring case) are neither decoded nor returned.
+ArchiveRead readArchive(const std::string& path, const std::string& password,
+                        const std::vector<std::string>& skip = {});
 
 // Replaces (or creates) the archive at `path` with `members`, each AES-256 encrypted with
 // `password`: temp file, fsync, rename, directory fsync. Call it with the directory lock held.
+// Members with the same bytes are compressed once.
 ArchiveResult writeArchive(const std::string& path, const ArchiveMembers& members,
                            const std::string& password);
 

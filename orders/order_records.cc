@@ -22,22 +22,27 @@ std::string lastChars(const std::string& text, size_t n) {
 
 // The records of `r` added to `members` (empty for a first order).
 void addRecords(ArchiveMembers& members, const TransactionRecord& r, const RecordNames& names) {
-  auto bytesOf = [&](const std::string& name) {
-    const ArchiveMember* m = findMember(members, name);
-    return m ? m->bytes : std::string();
+  auto take = [&](const std::string& name) {
+    ArchiveMember* m = findMember(members, name);
+    return m ? std::move(m->bytes) : std::string();
   };
-  float runningTotal = readRecordNumber(bytesOf(names.total)) + r.orderTotal;
-  std::string log = bytesOf(names.log) + textLines(orderLogLines(r, numberText(runningTotal)));
-  std::string labels = bytesOf(names.labels) + textLines(labelLines(r));
+  float runningTotal = readRecordNumber(take(names.total)) + r.orderTotal;
+  std::string log = take(names.log) + textLines(orderLogLines(r, numberText(runningTotal)));
+  std::string labels = take(names.labels) + textLines(labelLines(r));
   TransactionRecord marked = r;
   markBatchFields(marked);
-  std::string batch = bytesOf(names.batch) + textLines({batchLine(marked)});
+  std::string batch = take(names.batch) + textLines({batchLine(marked)});
 
-  putMember(members, names.log, std::move(log));
-  putMember(members, names.batch, batch);
-  putMember(members, names.batchCopy, std::move(batch));
-  putMember(members, names.total, textLines({recordNumber(runningTotal)}));
-  putMember(members, names.labels, std::move(labels));
+  // The five records first, in the order they were always packed, then anything else the
+  // sysop put in the archive.
+  ArchiveMembers ordered{{names.log, std::move(log)},
+                         {names.batch, batch},
+                         {names.batchCopy, std::move(batch)},
+                         {names.total, textLines({recordNumber(runningTotal)})},
+                         {names.labels, std::move(labels)}};
+  for (ArchiveMember& m : members)
+    if (!findMember(ordered, m.name)) ordered.push_back(std::move(m));
+  members = std::move(ordered);
 }
 
 std::string inDir(const std::string& dir, const std::string& name) {
@@ -57,7 +62,8 @@ void storeLocked(const TransactionRecord& r, const std::string& password, const 
                  const RecordNames& names, RecordResult& result) {
   removeStrayTemps(dir);
   std::string archivePath = inDir(dir, names.archive);
-  ArchiveRead read = readArchive(archivePath, password);
+  // The batch copy is rebuilt from the batch, so it need not be decoded.
+  ArchiveRead read = readArchive(archivePath, password, {names.batchCopy});
   if (read.status == ArchiveStatus::unreadable) {
     result.error = read.error;
   } else {
