@@ -232,5 +232,49 @@ TEST(DropFileWriteBack, KeepsTheBbsPermissionsAndSkipsKindsWithoutWriteBack) {
   }
 }
 
+// Where a file can be cut in a way that matters: inside each line, on either side of each line
+// end, and (for PCBOARD.SYS) inside or just after each field the door takes.
+std::vector<size_t> cutPoints(const std::string& bytes) {
+  std::vector<size_t> cuts = {0, bytes.size()};
+  size_t lineStart = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+    cuts.insert(cuts.end(), {(lineStart + i) / 2, i, i + 1});
+    lineStart = i + 1;
+  }
+  for (size_t field : {1, 3, 9, 12, 15, 20, 24, 45, 64, 72, 77, 79, 90, 110, 111, 123, 125, 126})
+    if (field < bytes.size()) cuts.push_back(field);
+  return cuts;
+}
+
+// Wherever a BBS's file is cut, the reader and the write-back take it without a fault and the
+// text kinds still come back with every line in its place.
+TEST(DropFileWriteBack, AFileCutAnywhereReadsAndWritesBack) {
+  struct Case {
+    const char* file;
+    const char* type;
+    size_t lines;  // lines written back at least
+  };
+  const Case cases[] = {
+      {"pcb14_144.sys", "PCB14", 0},     {"pcb12_remote.sys", "PCB122", 0},
+      {"door_sys_quirky.sys", "DOORSYS", 31}, {"callinfo.bbs", "WILDCAT", 29},
+      {"dorinfo1.def", "RBBS", 12},      {"door32_telnet.sys", "DOOR32", 0},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = fixtureBytes(c.file);
+    DropDoor dd(c.type);
+    for (size_t cut : cutPoints(bytes)) {
+      SCOPED_TRACE(std::string(c.file) + " cut at " + std::to_string(cut));
+      dd.s() = DoorSession{};
+      dd.s().bbsType = c.type;
+      dd.door().line.reset();
+      dd.place("DROP", bytes.substr(0, cut));
+      dd.read();
+      writeBackDropFile(dd.door());
+      ASSERT_GE(splitLines(writtenBack(dd)).size(), c.lines);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qcc
