@@ -5,6 +5,7 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -84,11 +85,17 @@ int TtyState::applyDevice(const LineSettings& settings, bool ctsFlow) const {
   makeRaw(t);
   t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT) | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR |
                  CRTSCTS);
-  t.c_cflag |= BOTHER | kSizeBits[settings.dataBits - 5] | kParityBits[settings.parity];
-  if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
-  if (ctsFlow) t.c_cflag |= CRTSCTS;
+  t.c_cflag |= BOTHER | formatFlags(settings, ctsFlow);
   t.c_ispeed = t.c_ospeed = static_cast<speed_t>(bps);
   return ioctlRetry(fd_, TCSETS2, &t) < 0 ? -1 : 0;
+}
+
+unsigned formatFlags(const LineSettings& settings, bool ctsFlow) {
+  unsigned bits = kSizeBits[std::clamp(settings.dataBits, 5, 8) - 5] |
+                  kParityBits[std::clamp(settings.parity, 0, 4)];
+  if (settings.stopBits == 2) bits |= CSTOPB;
+  if (ctsFlow) bits |= CRTSCTS;
+  return bits;
 }
 
 int rateBitsPerSecond(int rateCode) {

@@ -29,6 +29,8 @@ class TtyState {
   alignas(8) std::array<unsigned char, 64> found_{};  // struct termios2
 };
 
+// The termios control bits of a character format: data bits, parity, stop bits, CTS flow.
+unsigned formatFlags(const LineSettings& settings, bool ctsFlow);
 // Bits per second of a rate code, or 0 when the code is not one the driver knows.
 int rateBitsPerSecond(int rateCode);
 // The carrier-detect modem line of fd; false when the line has no modem lines to ask.
