@@ -4,6 +4,7 @@
 #define NCURSES_NOMACROS
 #include "term/serial/curses_console.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#include <curses.h>
 
 #include "term/serial/cp437.h"
 
@@ -37,11 +36,11 @@ struct KeyScan {
 
 // Curses key codes to PC scan codes.
 constexpr KeyScan kKeyScans[] = {
-    {KEY_F(1), 59},  {KEY_F(2), 60},  {KEY_F(3), 61},     {KEY_F(4), 62},    {KEY_F(5), 63},
-    {KEY_F(6), 64},  {KEY_F(7), 65},  {KEY_F(8), 66},     {KEY_F(9), 67},    {KEY_F(10), 68},
-    {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_HOME, 71},   {KEY_UP, 72},      {KEY_PPAGE, 73},
-    {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_END, 79},      {KEY_DOWN, 80},    {KEY_NPAGE, 81},
-    {KEY_IC, 82},    {KEY_DC, 83},
+    {KEY_F(1), 59},   {KEY_F(2), 60},   {KEY_F(3), 61}, {KEY_F(4), 62}, {KEY_F(5), 63},
+    {KEY_F(6), 64},   {KEY_F(7), 65},   {KEY_F(8), 66}, {KEY_F(9), 67}, {KEY_F(10), 68},
+    {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73},
+    {KEY_LEFT, 75},   {KEY_RIGHT, 77},  {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81},
+    {KEY_IC, 82},     {KEY_DC, 83},
 };
 
 // Scan codes of Alt with the letters A to Z.
@@ -280,16 +279,23 @@ void CursesConsole::finish(const Screen& screen) {
 }
 
 // Ends curses and leaves the cursor on a fresh line below the drawn screen, so the shell's
-// prompt does not land on the status rows.
+// prompt does not land on the status rows. endwin blanks the terminal's last line (to reset
+// its colours), so a terminal no taller than the screen is scrolled up one line first.
 void CursesConsole::shutDown() {
   if (screen_) {
     const int lines = LINES;
-    if (!suspended_) endwin();
-    const char* cup = tigetstr("cup");
-    if (lines > Screen::kRows && usableCapability(cup))
-      writeAll(outFd_, tiparm(cup, Screen::kRows, 0));
-    else
-      writeAll(outFd_, "\r\n");
+    if (!suspended_) {
+      if (lines <= Screen::kRows) {
+        wmove(stdscr, lines - 1, 0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        writeAll(fileno(out_), "\n");
+      }
+      endwin();
+      const char* cup = tigetstr("cup");
+      if (lines > Screen::kRows && usableCapability(cup))
+        writeAll(fileno(out_), tiparm(cup, Screen::kRows, 0));
+    }
     delscreen(screen_);
     screen_ = nullptr;
   }

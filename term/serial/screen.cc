@@ -124,9 +124,7 @@ int Screen::write(int handle, std::string_view text) {
   return 0;
 }
 
-int Screen::takeBells() {
-  return std::exchange(bells_, 0);
-}
+int Screen::takeBells() { return std::exchange(bells_, 0); }
 
 std::string Screen::rowText(int row) const {
   std::string out(kCols, ' ');
