@@ -346,6 +346,10 @@ ArchiveRead readArchive(const std::string& path, const std::string& password,
     result.error = path + ": " + std::strerror(readErrno);
     return result;
   }
+  if (data.empty()) {  // libzip would take it for an empty archive; it is none
+    result.error = path + ": empty file, not an archive";
+    return result;
+  }
   std::string error;
   zip_t* za = openBytes(data, ZIP_RDONLY | ZIP_CHECKCONS, error);
   std::vector<Entry> entries;

@@ -1,0 +1,118 @@
+// Unpacking the catalogue archive at start: members replace their files (found ignoring
+// case), ZQ* files the archive no longer holds go, other files stay, and members named with
+// a path are refused instead of written outside the door directory.
+#include "orders/catalogue_archive.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "tests/orders/records_fixture.h"
+
+namespace qcc {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr const char* kPassword = "pR4627";
+
+void put(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  ASSERT_TRUE(writeWholeFile(dir.file(name), bytes));
+}
+
+TEST(CatalogueArchive, PackedFolderUnpacksOverTheOldScreens) {
+  ScratchDir source, door;
+  put(source, "ZQCCFILE.1", "@X0FWelcome to the new catalogue\r\n");
+  put(source, "ZQCCFILE.10", "@X0EThank you\r\n");
+  put(source, "ZQPRICE.LST", "Lighthouse Mail Reader v2.1      40\r\n");
+  put(source, "DESC40.TXT", "A mail reader\r\n");
+  put(source, ".hidden", "not packed");
+  ArchiveResult packed = packCatalogue(source.path, door.file(kCatalogueArchive), kPassword);
+  ASSERT_TRUE(packed.ok) << packed.error;
+
+  put(door, "zqccfile.1", "old welcome\r\n");      // found ignoring case: replaced in place
+  put(door, "ZQCCFILE.10", "@X0EThank you\r\n");   // already right: left untouched
+  put(door, "ZQOLD.LST", "an old list\r\n");       // no longer in the archive
+  put(door, "zqstale", "an old screen\r\n");       // no extension, small letters: DEL took it too
+  put(door, "QCCHEAD.DAT", "Subscriptions\r\n");  // not a ZQ file: stays
+
+  CatalogueUnpack r = unpackCatalogue(door.path, kPassword);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(door.bytes("zqccfile.1"), "@X0FWelcome to the new catalogue\r\n");
+  EXPECT_FALSE(std::filesystem::exists(door.file("ZQCCFILE.1")));
+  EXPECT_EQ(door.bytes("ZQPRICE.LST"), "Lighthouse Mail Reader v2.1      40\r\n");
+  EXPECT_EQ(door.bytes("DESC40.TXT"), "A mail reader\r\n");
+  EXPECT_FALSE(fileExists(door.file("ZQOLD.LST")));
+  EXPECT_FALSE(fileExists(door.file("zqstale")));
+  EXPECT_FALSE(fileExists(door.file(".hidden")));
+  EXPECT_EQ(door.bytes("QCCHEAD.DAT"), "Subscriptions\r\n");
+  EXPECT_EQ(r.written, (std::vector<std::string>{"DESC40.TXT", "zqccfile.1", "ZQPRICE.LST"}));
+  EXPECT_EQ(r.removed, (std::vector<std::string>{"ZQOLD.LST", "zqstale"}));
+  for (const auto& e : std::filesystem::directory_iterator(door.path))
+    EXPECT_NE(e.path().filename().string().rfind(".qcctmp-", 0), 0u) << e.path();
+}
+
+TEST(CatalogueArchive, UnreadableArchiveLeavesTheScreensAsTheyAre) {
+  ScratchDir source, door;
+  put(source, "ZQCCFILE.1", "new\r\n");
+  ASSERT_TRUE(packCatalogue(source.path, door.file(kCatalogueArchive), "another").ok);
+  put(door, "ZQCCFILE.1", "old\r\n");
+  put(door, "ZQOLD.LST", "old list\r\n");
+
+  CatalogueUnpack r = unpackCatalogue(door.path, kPassword);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(door.bytes("ZQCCFILE.1"), "old\r\n");
+  EXPECT_EQ(door.bytes("ZQOLD.LST"), "old list\r\n");
+
+  std::filesystem::remove(door.file(kCatalogueArchive));
+  EXPECT_FALSE(unpackCatalogue(door.path, kPassword).ok);
+  EXPECT_EQ(door.bytes("ZQCCFILE.1"), "old\r\n");
+}
+
+TEST(CatalogueArchive, MembersWithPathsAreRefused) {
+  ScratchDir outer;
+  std::filesystem::create_directory(outer.file("door"));
+  const std::string doorDir = outer.file("door");
+  const char* names[] = {"../EVIL.TXT", "SUB/ZQEVIL.TXT", "/tmp/qcc-abs-evil.txt",
+                         "..\\EVIL2.TXT", "C:EVIL3.TXT", "ZQCCFILE.1", "qccdoor.lck"};
+  int error = 0;
+  zip_t* za = zip_open((doorDir + "/QELFILES.ZQC").c_str(), ZIP_CREATE, &error);
+  ASSERT_NE(za, nullptr);
+  for (const char* name : names) {
+    zip_source_t* s = zip_source_buffer(za, "x\r\n", 3, 0);
+    zip_int64_t index = zip_file_add(za, name, s, 0);
+    ASSERT_GE(index, 0) << name;
+    zip_file_set_encryption(za, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, kPassword);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+
+  CatalogueUnpack r = unpackCatalogue(doorDir, kPassword);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.written, std::vector<std::string>{"ZQCCFILE.1"});
+  EXPECT_EQ(r.refused.size(), 6u);
+  EXPECT_FALSE(std::filesystem::exists(outer.file("EVIL.TXT")));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/qcc-abs-evil.txt"));
+  EXPECT_FALSE(std::filesystem::exists(doorDir + "/SUB"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(doorDir))
+    left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"QCCDOOR.LCK", "QELFILES.ZQC", "ZQCCFILE.1"}));
+}
+
+TEST(CatalogueArchive, PlainMemberNames) {
+  struct Case {
+    const char* name;
+    bool plain;
+  };
+  const Case cases[] = {{"ZQCCFILE.1", true}, {"DESC 1.TXT", true}, {"", false},
+                        {".", false},         {"..", false},        {"../X", false},
+                        {"A/B", false},       {"A\\B", false},      {"C:X", false},
+                        {".qcctmp-1-0", false}, {"A\nB", false},    {"QCCDOOR.LCK", false}};
+  for (const Case& c : cases) EXPECT_EQ(isPlainMemberName(c.name), c.plain) << c.name;
+}
+
+}  // namespace
+}  // namespace qcc
