@@ -102,7 +102,8 @@ std::optional<LoadedList> loadList(OrderDesk& desk, int category) {
 }
 
 std::string subscriptionTitle(const std::string& bbsName) {
-  return bbsName + " SUBSCRIPTIONS " + doubleBar(kMaxBbsNameInTitle - static_cast<int>(bbsName.size()));
+  return bbsName + " SUBSCRIPTIONS " +
+         doubleBar(kMaxBbsNameInTitle - static_cast<int>(bbsName.size()));
 }
 
 std::string softwareTitle() {

@@ -12,8 +12,10 @@ void appendSysopRec(const std::vector<std::string>& lines) {
 }
 
 void callerQuitExit(OrderDesk& desk) {
-  printLine(desk.door, "@X4E You have terminated this program before completing all of the required @X07", 1);
-  printLine(desk.door, "@X4E information.  Therefore, no charge will appear on your credit card...  @X07", 1);
+  printLine(desk.door,
+            "@X4E You have terminated this program before completing all of the required @X07", 1);
+  printLine(desk.door,
+            "@X4E information.  Therefore, no charge will appear on your credit card...  @X07", 1);
   appendSysopRec({kQuitRecordText});
 }
 
@@ -29,7 +31,9 @@ void configErrorExit(OrderDesk& desk) {
 }
 
 void counterErrorExit(OrderDesk& desk, const std::string& reason) {
-  printLine(desk.door, "@X4E Sorry, your order cannot be taken at this time. Please notify the SysOp... @X07", 1);
+  printLine(desk.door,
+            "@X4E Sorry, your order cannot be taken at this time. Please notify the SysOp... @X07",
+            1);
   printLine(desk.door, "@X4E No charge will appear on your credit card...  @X07", 1);
   appendSysopRec({"ERROR --- Order counter unreadable, order not taken: " + reason + " --- ERROR"});
 }

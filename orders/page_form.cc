@@ -66,8 +66,13 @@ constexpr FormField kConfirmFields[] = {
 };
 
 constexpr FormField kConfirmWord = {
-    0, "@X07 Type <@X0FYES@X07> in order to confirm this statement... ", 3, nullptr,
-    Restore::BeforeCheck, false, &OrderForm::confirmWord};
+    0,
+    "@X07 Type <@X0FYES@X07> in order to confirm this statement... ",
+    3,
+    nullptr,
+    Restore::BeforeCheck,
+    false,
+    &OrderForm::confirmWord};
 
 // Reads one field into the form; false when the caller pressed Enter alone.
 bool readField(Door& d, OrderForm& form, const FormField& f) {

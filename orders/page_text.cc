@@ -25,8 +25,9 @@ std::vector<std::string> categoryMenuLines(const std::string& bbsName,
 std::vector<std::string> productListLines(const CatalogueList& list) {
   std::vector<std::string> lines = {"@X01" + std::string(55, '\xDC'), "@X0F" + list.title + "@X07"};
   for (size_t i = 1; i <= list.items.size(); ++i)
-    lines.push_back(std::string(i < 10 ? "@X1E  " : "@X1E ") + integerText(static_cast<long long>(i)) +
-                    ">  " + list.items[i - 1].name + "  @X07");
+    lines.push_back(std::string(i < 10 ? "@X1E  " : "@X1E ") +
+                    integerText(static_cast<long long>(i)) + ">  " + list.items[i - 1].name +
+                    "  @X07");
   lines.push_back("@X60   Q>  Quit to Category Menu" + std::string(27, ' ') + "@X07");
   return lines;
 }
@@ -44,8 +45,8 @@ std::vector<std::string> receiptLines(const OrderDesk& desk) {
   const OrderForm& f = desk.form;
   const OrderPrice& p = desk.price;
   const Door& d = desk.door;
-  std::string year2 = f.confirmYear.size() > 2 ? f.confirmYear.substr(f.confirmYear.size() - 2)
-                                               : f.confirmYear;
+  std::string year2 =
+      f.confirmYear.size() > 2 ? f.confirmYear.substr(f.confirmYear.size() - 2) : f.confirmYear;
   return {
       "",
       "@X0E For a @X9E RECEIPT @X0E please press the @X9E <PRINT SCREEN> @X0E key at this time...",
@@ -54,11 +55,13 @@ std::vector<std::string> receiptLines(const OrderDesk& desk) {
       "       Address: " + f.address,
       "   City/St/Zip: " + f.city + " " + f.state + " " + f.zip,
       "",
-      "     Card Type: " + f.cardType + " " + f.cardNumber + "   Expires: " + f.confirmMonth + year2,
+      "     Card Type: " + f.cardType + " " + f.cardNumber + "   Expires: " + f.confirmMonth +
+          year2,
       " Transaction #: " + desk.transactionNumber + "    Date and Time: " + desk.stamp,
       "",
       "       Product: " + desk.productName,
-      "         Price: " + p.priceText + "  VA Sales Tax: " + p.taxText + "  Total: $" + p.totalText,
+      "         Price: " + p.priceText + "  VA Sales Tax: " + p.taxText + "  Total: $" +
+          p.totalText,
       "",
       "@X47         This charge will appear on your credit card bill from:          @X07",
       merchantLine(d.settings.merchantLine1),

@@ -9,22 +9,22 @@
 namespace qcc {
 
 enum class Step {
-  PageOne,      // category menu
-  PageTwo,      // product list of the loaded category
-  Selection,    // the chosen product, its description and the purchase question
-  PageThree,    // card and customer entry
-  PageFour,     // confirmation and the order rules
-  PageFive,     // transaction number, price and receipt
-  RecordOrder,  // the receipt was seen: record the order
-  CallerQuit,   // caller-quit exit
-  OrderError,   // order-error exit with `reason`
-  BlockedCard,  // blocked-card exit
-  CounterError, // no transaction number could be had: `reason` says why, for the sysop
+  PageOne,       // category menu
+  PageTwo,       // product list of the loaded category
+  Selection,     // the chosen product, its description and the purchase question
+  PageThree,     // card and customer entry
+  PageFour,      // confirmation and the order rules
+  PageFive,      // transaction number, price and receipt
+  RecordOrder,   // the receipt was seen: record the order
+  CallerQuit,    // caller-quit exit
+  OrderError,    // order-error exit with `reason`
+  BlockedCard,   // blocked-card exit
+  CounterError,  // no transaction number could be had: `reason` says why, for the sysop
 };
 
 struct NextStep {
   Step step;
-  std::string reason;  // OrderError only
+  std::string reason;                                                      // OrderError only
   NextStep(Step s, std::string r = {}) : step(s), reason(std::move(r)) {}  // NOLINT: implicit
 };
 

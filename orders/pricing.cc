@@ -35,7 +35,8 @@ int taxCents(float tax) {
   return static_cast<int>(std::nearbyint(scaled));
 }
 
-OrderPrice priceOrder(const std::string& productName, const std::string& state, float salesTaxRate) {
+OrderPrice priceOrder(const std::string& productName, const std::string& state,
+                      float salesTaxRate) {
   OrderPrice p;
   std::string four = lastFour(productName);
   p.priceText = "$" + four;

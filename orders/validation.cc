@@ -17,9 +17,9 @@ std::string lastThree(const std::string& text) {
   return upperText(text.size() > 3 ? text.substr(text.size() - 3) : text);
 }
 
-constexpr std::array<std::string_view, 12> kFakeRuns = {
-    "456789", "543210", "000000", "111111", "222222", "333333",
-    "444444", "555555", "666666", "777777", "888888", "999999"};
+constexpr std::array<std::string_view, 12> kFakeRuns = {"456789", "543210", "000000", "111111",
+                                                        "222222", "333333", "444444", "555555",
+                                                        "666666", "777777", "888888", "999999"};
 
 bool numbersDiffer(const OrderForm& f, const ValidationContext&) {
   return f.cardNumber != f.confirmCardNumber;
@@ -91,7 +91,8 @@ ValidationContext validationContext(OrderDesk& desk) {
   c.callerLast3 = desk.callerLast3.empty() ? lastThree(desk.door.s.callerName) : desk.callerLast3;
   const std::string& date = desk.startDate;
   c.startMonth = static_cast<int>(numberValue(date.substr(0, 2)));
-  c.startYear = static_cast<int>(numberValue(date.size() >= 4 ? date.substr(date.size() - 4) : date));
+  c.startYear =
+      static_cast<int>(numberValue(date.size() >= 4 ? date.substr(date.size() - 4) : date));
   c.currentYear = toLocalTime(desk.door.clock->localSeconds()).year;
   return c;
 }

@@ -15,7 +15,7 @@ struct ValidationContext {
   std::string callerLast3;  // last three characters of the caller's name, capitals
   int startMonth = 0;       // from the date at the start of the visit
   int startYear = 0;
-  int currentYear = 0;      // today's year at the moment of the check
+  int currentYear = 0;  // today's year at the moment of the check
 };
 
 struct ValidationResult {

@@ -57,11 +57,15 @@ TEST(Catalogue, ShortFilesKeepWhatIsThereAndSayWhy) {
     const char* note;
   };
   const Case cases[] = {
-      {3, {"5", "One   10", "Two   20", "Three   30"}, 3,
+      {3,
+       {"5", "One   10", "Two   20", "Three   30"},
+       3,
        "ERROR --- QCCSOFT1.DAT holds 3 of 5 items --- ERROR"},
       {2, {"A   1", "B   2"}, 2, "ERROR --- ZQPRICE.LST holds 2 of 15 items --- ERROR"},
       // A record without all four fields grants nothing: it is left out.
-      {1, {"2", "Month   10,50,1,30", "Year   90,50"}, 1,
+      {1,
+       {"2", "Month   10,50,1,30", "Year   90,50"},
+       1,
        "ERROR --- QCCSUBS.DAT holds 1 of 2 items --- ERROR"},
       {4, {}, 0, "ERROR --- QCCSOFT2.DAT is empty --- ERROR"},
       {9, {"0"}, 0, ""},

@@ -9,7 +9,8 @@ namespace qcc {
 namespace {
 
 TEST(PageText, CategoryMenu) {
-  std::vector<std::string> lines = categoryMenuLines("HARBOR LIGHTS BBS", {"Shareware CD-ROMs", "Modems"});
+  std::vector<std::string> lines =
+      categoryMenuLines("HARBOR LIGHTS BBS", {"Shareware CD-ROMs", "Modems"});
   std::vector<std::string> expected = {
       "@X5F\xCD\xCD\xCD QEL*Charge Card Door - PRODUCTS & SERVICES MENU \xCD\xCD\xCD@X07",
       "@X0E" + std::string(55, ' ') + "@X07",

@@ -64,7 +64,9 @@ class OrderPages : public ::testing::Test {
     std::filesystem::remove(name);
     appendLines(name, lines);
   }
-  std::vector<std::string> sysopRec() { return readLines("SYSOP.REC").value_or(std::vector<std::string>{}); }
+  std::vector<std::string> sysopRec() {
+    return readLines("SYSOP.REC").value_or(std::vector<std::string>{});
+  }
   // Runs a page with the caller's keys waiting on the line.
   template <typename Page>
   NextStep run(Page page, const std::string& keys) {
@@ -88,24 +90,22 @@ TEST_F(OrderPages, PageOneBytesTheCallerReceives) {
   const std::string indent(14, ' ');
   std::string menu =
       kYellowOnMagenta + "QEL*Charge Card Door 1.15" + kGreyOnBlack + " Page One" + kCrLf +
-      kWhiteOnBlack + "Online: JOHN SMITH" + kCrLf + kCrLf +
-      indent + kWhiteOnMagenta + "\xCD\xCD\xCD QEL*Charge Card Door - PRODUCTS & SERVICES MENU \xCD\xCD\xCD" +
-      kGreyOnBlack + kCrLf +
-      indent + kYellowOnBlack + std::string(55, ' ') + kGreyOnBlack + kCrLf +
-      indent + kYellowOnBlack + " 1>  HARBOR BBS Subscriptions" + kCrLf +
-      indent + " 2>  QEL*Software and Services" + kCrLf +
-      indent + " 3>  Shareware Disk Sets" + kCrLf +
-      indent + " 4>  Hardware" + kCrLf +
-      indent + kGreyOnBlack + " Q>  Quit" + std::string(44, ' ') + kGreyOnBlack + kCrLf + kCrLf +
-      kCrLf;
+      kWhiteOnBlack + "Online: JOHN SMITH" + kCrLf + kCrLf + indent + kWhiteOnMagenta +
+      "\xCD\xCD\xCD QEL*Charge Card Door - PRODUCTS & SERVICES MENU \xCD\xCD\xCD" + kGreyOnBlack +
+      kCrLf + indent + kYellowOnBlack + std::string(55, ' ') + kGreyOnBlack + kCrLf + indent +
+      kYellowOnBlack + " 1>  HARBOR BBS Subscriptions" + kCrLf + indent +
+      " 2>  QEL*Software and Services" + kCrLf + indent + " 3>  Shareware Disk Sets" + kCrLf +
+      indent + " 4>  Hardware" + kCrLf + indent + kGreyOnBlack + " Q>  Quit" +
+      std::string(44, ' ') + kGreyOnBlack + kCrLf + kCrLf + kCrLf;
   size_t at = sent.find(kClear);
   ASSERT_NE(at, std::string::npos);
   size_t start = sent.find(kYellowOnMagenta, at);
   ASSERT_NE(start, std::string::npos);
   EXPECT_EQ(sent.substr(start, menu.size()), menu);
   // The prompt starts at column 15 too.
-  EXPECT_NE(sent.find(indent + "  Please select Category by Number or <Q>uit...", start + menu.size()),
-            std::string::npos);
+  EXPECT_NE(
+      sent.find(indent + "  Please select Category by Number or <Q>uit...", start + menu.size()),
+      std::string::npos);
   EXPECT_EQ(t_.s().allowedChars, t_.s().anyChars);
 }
 
@@ -117,10 +117,10 @@ TEST_F(OrderPages, PageOneAnswers) {
     size_t items;
   };
   const Case cases[] = {
-      {"\r", Step::PageOne, 0, 0},       {"0\r", Step::PageOne, 0, 0},
-      {"q\r", Step::CallerQuit, 0, 0},   {"x\r", Step::PageOne, 0, 0},  // x is refused
-      {"1\r", Step::PageTwo, 1, 1},      {"2\r", Step::PageTwo, 2, 15},
-      {"3\r", Step::PageTwo, 3, 2},      {"7\r", Step::PageOne, 0, 0},  // not on the menu
+      {"\r", Step::PageOne, 0, 0},     {"0\r", Step::PageOne, 0, 0},
+      {"q\r", Step::CallerQuit, 0, 0}, {"x\r", Step::PageOne, 0, 0},  // x is refused
+      {"1\r", Step::PageTwo, 1, 1},    {"2\r", Step::PageTwo, 2, 15},
+      {"3\r", Step::PageTwo, 3, 2},    {"7\r", Step::PageOne, 0, 0},  // not on the menu
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -135,7 +135,8 @@ TEST_F(OrderPages, PageOneAnswers) {
 TEST_F(OrderPages, MissingListOnTheMenuIsReportedAndMenuShownAgain) {
   // Category 4 is on the menu but QCCSOFT2.DAT is not there.
   EXPECT_EQ(run(pageOne, "4\r \r").step, Step::PageOne);
-  EXPECT_EQ(sysopRec(), std::vector<std::string>{"ERROR --- Catalogue file QCCSOFT2.DAT missing --- ERROR"});
+  EXPECT_EQ(sysopRec(),
+            std::vector<std::string>{"ERROR --- Catalogue file QCCSOFT2.DAT missing --- ERROR"});
   EXPECT_NE(t_.line->sent.find("That list is not available"), std::string::npos);
 }
 
@@ -143,7 +144,8 @@ TEST_F(OrderPages, ShortListIsShownAndNoted) {
   write("QCCSOFT1.DAT", {"4", "Games Sampler   12"});
   EXPECT_EQ(run(pageOne, "3\r").step, Step::PageTwo);
   EXPECT_EQ(desk_.list.items.size(), 1u);
-  EXPECT_EQ(sysopRec(), std::vector<std::string>{"ERROR --- QCCSOFT1.DAT holds 1 of 4 items --- ERROR"});
+  EXPECT_EQ(sysopRec(),
+            std::vector<std::string>{"ERROR --- QCCSOFT1.DAT holds 1 of 4 items --- ERROR"});
 }
 
 TEST_F(OrderPages, PageTwoAnswers) {
