@@ -56,10 +56,14 @@ class PieceRun {
 
 std::string graphicsWord(int mode) {
   switch (mode) {
-    case 0: return "NGR";
-    case 1: return "GR";
-    case 2: return "AVT";
-    default: return "";
+    case 0:
+      return "NGR";
+    case 1:
+      return "GR";
+    case 2:
+      return "AVT";
+    default:
+      return "";
   }
 }
 

@@ -1,0 +1,289 @@
+// Granting a trial or a bought subscription in the BBS's user data, chosen by the configured
+// BBS type. Every file a type needs is checked (and the user record found) before anything is
+// written, so a failure shows the caller one line, notes it in SYSOP.REC and changes nothing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "orders/exits.h"
+#include "orders/order_desk.h"
+#include "orders/subscriptions.h"
+#include "term/display_files.h"
+#include "term/fields.h"
+#include "term/output_writer.h"
+#include "util/door_command.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace qcc {
+
+namespace {
+
+constexpr const char* kTrialSettings = "QCCTRIAL.CFG";
+constexpr const char* kTrialScreen = "QCCTRIAL.DAT";
+constexpr int kTrialMarker = 90;
+
+enum class Failure {
+  DoorSysMissing,
+  DoorsTmpMissing,
+  UserFileMissing,
+  TrialSettingsMissing,
+  UserRecordMissing,
+  UserFileNotWritten,
+  DoorSysNotWritten,
+  RbbsFileNotWritten,
+};
+
+struct FailureText {
+  const char* toCaller;  // between "ERROR - " and " - Please Contact the SysOp!"
+  const char* toRecord;  // after "ERROR - <caller> - ERROR - "
+};
+
+// In the order of `Failure`.
+constexpr FailureText kFailures[] = {
+    {"DOOR.SYS FILE NOT FOUND", "DOOR.SYS File Not Found!"},
+    {"DOORS.TMP FILE NOT FOUND", "DOORS.TMP File Not Found!"},
+    {"USER FILE NOT FOUND", "User File Not Found!"},
+    {"QCCTRIAL.CFG FILE NOT FOUND", "QCCTRIAL.CFG File Not Found!"},
+    {"USER RECORD NOT FOUND", "User Record Not Found!"},
+    {"USER FILE NOT WRITTEN", "User File Not Written!"},
+    {"DOOR.SYS FILE NOT WRITTEN", "DOOR.SYS File Not Written!"},
+    {"RBBS UPDATE FILE NOT WRITTEN", "RBBS Update File Not Written!"},
+};
+
+SubscriptionOutcome fail(OrderDesk& desk, Failure f) {
+  const FailureText& t = kFailures[static_cast<int>(f)];
+  printLine(desk.door,
+            std::string("@X4EERROR - ") + t.toCaller + " - Please Contact the SysOp!@X07", 1);
+  appendSysopRec({"ERROR - " + desk.door.s.callerName + " - ERROR - " + t.toRecord});
+  return SubscriptionOutcome::FinalStep;
+}
+
+// What one BBS type's handler came to.
+enum class Granted { Yes, Failed, Silently };
+
+struct Grant {
+  OrderDesk& desk;
+  SubscriptionTerms terms;
+  std::string today;
+  std::string mainDir;  // M, ending in a slash
+  std::string nodeDir;  // N, as configured
+  ExtendedSubscription result;
+  Failure failure = Failure::DoorSysMissing;
+
+  Granted failed(Failure f) {
+    failure = f;
+    return Granted::Failed;
+  }
+  void extend() { result = extendSubscription(today, terms); }
+};
+
+// An open file descriptor that closes itself.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool readAt(int fd, char* buf, size_t n, off_t at) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd, buf + done, n - done, at + static_cast<off_t>(done));
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool writeAt(int fd, const char* buf, size_t n, off_t at) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = ::pwrite(fd, buf + done, n - done, at + static_cast<off_t>(done));
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return ::fsync(fd) == 0;
+}
+
+// The caller's user number: bytes 4 and 5 of DOORS.TMP, signed, low byte first; 0 when the
+// file is too short to hold it.
+int userNumber(const std::string& doorsTmp) {
+  auto bytes = readWholeFile(doorsTmp);
+  if (!bytes || bytes->size() < 6) return 0;
+  auto lo = static_cast<uint8_t>((*bytes)[4]);
+  auto hi = static_cast<uint8_t>((*bytes)[5]);
+  return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+// A DOOR.SYS shorter than its 52 lines goes back filled with empty lines; the sysop hears of it.
+void takeDoorSysValues(Grant& g, const DoorSysLines& doorSys) {
+  g.terms.currentSecurity = static_cast<float>(numberValue(doorSys.value(15)));
+  g.terms.currentMinutes = static_cast<float>(numberValue(doorSys.value(19)));
+  if (doorSys.linesRead < doorSys.lines.size())
+    appendSysopRec({"WARNING - " + g.desk.door.s.callerName + " - DOOR.SYS had only " +
+                    std::to_string(doorSys.linesRead) + " lines - written back with " +
+                    std::to_string(doorSys.lines.size())});
+}
+
+// User records of 256 bytes numbered from 1; the expiry date sits at offset 191 of a record.
+constexpr off_t kUserRecordSize = 256;
+constexpr off_t kExpiryFromRecordEnd = 65;
+constexpr size_t kExpiryLength = 8;
+
+Granted grantTriBbs(Grant& g) {
+  std::string doorSysPath = resolvePath(g.nodeDir + "DOOR.SYS");
+  std::string doorsTmpPath = resolvePath(g.nodeDir + "NWORK/DOORS.TMP");
+  std::string usersPath = resolvePath(g.mainDir + "MWORK/USERS.DAT");
+  if (!fileExists(doorSysPath)) return g.failed(Failure::DoorSysMissing);
+  if (!fileExists(doorsTmpPath)) return g.failed(Failure::DoorsTmpMissing);
+  if (!fileExists(usersPath)) return g.failed(Failure::UserFileMissing);
+
+  auto doorSys = loadDoorSysLines(doorSysPath);
+  if (!doorSys) return g.failed(Failure::DoorSysMissing);
+  int n = userNumber(doorsTmpPath);
+  if (n <= 0) return Granted::Silently;
+
+  Fd users(::open(usersPath.c_str(), O_RDWR | O_CLOEXEC));
+  if (users.fd < 0) return g.failed(Failure::UserFileNotWritten);
+  off_t at = kUserRecordSize * n - kExpiryFromRecordEnd;
+  std::string expiry(kExpiryLength, ' ');
+  if (!readAt(users.fd, expiry.data(), kExpiryLength, at))
+    return g.failed(Failure::UserRecordMissing);
+
+  g.terms.oldExpiry = expiry;
+  takeDoorSysValues(g, *doorSys);
+  g.extend();
+  if (!saveDoorSysLines(doorSysPath, *doorSys, g.result.securityText, g.result.minutesText))
+    return g.failed(Failure::DoorSysNotWritten);
+  std::string newExpiry = padRight(g.result.newExpiry, kExpiryLength);
+  if (!writeAt(users.fd, newExpiry.data(), kExpiryLength, at))
+    return g.failed(Failure::UserFileNotWritten);
+  return Granted::Yes;
+}
+
+// Synchronet, Wildcat, GT and WWIV: only the node's DOOR.SYS; their user files stay as they are.
+Granted grantNodeDoorSys(Grant& g) {
+  std::string path = resolvePath(g.nodeDir + "DOOR.SYS");
+  auto doorSys = loadDoorSysLines(path);
+  if (!doorSys) return g.failed(Failure::DoorSysMissing);
+  takeDoorSysValues(g, *doorSys);
+  g.extend();
+  if (!saveDoorSysLines(path, *doorSys, g.result.securityText, g.result.minutesText))
+    return g.failed(Failure::DoorSysNotWritten);
+  return Granted::Yes;
+}
+
+Granted grantRbbs(Grant& g) {
+  g.extend();
+  std::string name = "RBBSUP" + g.desk.config.trialNodeId + ".QCC";
+  if (!writeWholeFile(name, "SL," + g.result.securityText + "\r\n"))
+    return g.failed(Failure::RbbsFileNotWritten);
+  return Granted::Yes;
+}
+
+// Where PCBOARD.SYS keeps a level and minutes that PCBoard takes back is not known for sure,
+// and a guessed offset could damage the caller's record: the sysop is asked to apply them.
+Granted grantPcBoard(Grant& g) {
+  g.extend();
+  appendSysopRec({"PCBOARD - " + g.desk.door.s.callerName +
+                  " - PCBOARD.SYS not changed - please set Security Level " +
+                  g.result.securityText + ", add " + g.result.minutesText + " Minutes, Expires " +
+                  g.result.newExpiry});
+  return Granted::Yes;
+}
+
+struct BbsHandler {
+  const char* type;
+  Granted (*grant)(Grant&);
+};
+
+constexpr BbsHandler kHandlers[] = {
+    {"TRIBBS", grantTriBbs},   {"SYNCHRONET", grantNodeDoorSys}, {"WILDCAT", grantNodeDoorSys},
+    {"GT", grantNodeDoorSys},  {"WWIV", grantNodeDoorSys},       {"RBBS", grantRbbs},
+    {"PCBOARD", grantPcBoard},
+};
+
+void trialNotice(OrderDesk& desk, const std::string& newExpiry) {
+  std::vector<std::string> lines = {
+      "***" + desk.title + "*" + desk.stamp,
+      "A Trial Subscription has been entered for:",
+      desk.door.s.callerName + "   Expires: " + newExpiry,
+  };
+  appendSysopRec(lines);
+  if (!desk.config.activityLogPath.empty())
+    appendLines(dosToLocalPath(desk.config.activityLogPath), lines);
+}
+
+float lineNumber(const std::vector<std::string>& lines, size_t index) {
+  return index < lines.size() ? static_cast<float>(numberValue(firstItem(lines[index]))) : 0;
+}
+
+}  // namespace
+
+bool trialApplies(const OrderDesk& desk) {
+  static constexpr const char* kTrialTypes[] = {"TRIBBS", "WILDCAT", "SYNCHRONET"};
+  std::string type = upperText(desk.config.trialBbsType);
+  bool typeOk = false;
+  for (const char* t : kTrialTypes) typeOk = typeOk || type == t;
+  const std::string& tail = desk.door.s.commandTail;
+  return typeOk && upperText(desk.config.trialSwitch) == "TRIAL" && !tail.empty() &&
+         (tail.back() == 'T' || tail.back() == 't');
+}
+
+SubscriptionOutcome runTrialEntry(OrderDesk& desk) {
+  Door& d = desk.door;
+  clearScreen(d);
+  if (fileExists(kTrialScreen)) {
+    showFile(d, kTrialScreen, 0, 1, 0);
+    newLines(d, 1);
+    runDoorCommand(d, "PRESS");
+  } else {
+    printLine(d, "@X85 PLEASE WAIT @X07WHILE YOUR TRIAL SUBSCRIPTION IS PROCESSED...", 1);
+  }
+  desk.trialMarker = kTrialMarker;
+  return updateUserRecords(desk, true);
+}
+
+SubscriptionOutcome updateUserRecords(OrderDesk& desk, bool trial) {
+  Door& d = desk.door;
+  Grant g{desk, {}, dateMMDDYYYY(*d.clock), {}, {}, {}};
+  if (trial) {
+    clearScreen(d);
+    printLine(d, "@X0D PROCESSING...@X07", 1);
+    auto settings = readLines(kTrialSettings);
+    if (!settings) return fail(desk, Failure::TrialSettingsMissing);
+    g.terms.newSecurity = lineNumber(*settings, 0);
+    g.terms.days = lineNumber(*settings, 1);
+    g.terms.newMinutes = lineNumber(*settings, 2);
+  } else if (desk.chosenItem >= 1 && desk.chosenItem <= static_cast<int>(desk.list.items.size())) {
+    const CatalogueItem& item = desk.list.items[desk.chosenItem - 1];
+    g.terms.newSecurity = static_cast<float>(numberValue(item.securityLevel));
+    g.terms.months = static_cast<float>(numberValue(item.months));
+    g.terms.newMinutes = static_cast<float>(numberValue(item.minutes));
+  }
+
+  g.mainDir = dosToLocalPath(desk.config.bbsMainPath);
+  if (g.mainDir.empty() || g.mainDir.back() != '/') g.mainDir += '/';
+  g.nodeDir = dosToLocalPath(desk.config.bbsNodePath);
+
+  std::string type = upperText(desk.config.trialBbsType);
+  for (const BbsHandler& h : kHandlers) {
+    if (type != h.type) continue;
+    Granted granted = h.grant(g);
+    if (granted == Granted::Failed) return fail(desk, g.failure);
+    if (granted == Granted::Silently) return SubscriptionOutcome::FinalStep;
+    break;
+  }
+
+  if (!trial) return SubscriptionOutcome::RecordOrder;
+  trialNotice(desk, g.result.newExpiry);
+  return SubscriptionOutcome::TrialDone;
+}
+
+}  // namespace qcc
