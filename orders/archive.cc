@@ -390,14 +390,6 @@ const ArchiveMember* findMember(const ArchiveMembers& members, std::string_view 
   return findMember(const_cast<ArchiveMembers&>(members), name);
 }
 
-void putMember(ArchiveMembers& members, const std::string& name, std::string bytes) {
-  if (ArchiveMember* m = findMember(members, name)) {
-    m->bytes = std::move(bytes);
-  } else {
-    members.push_back({name, std::move(bytes)});
-  }
-}
-
 int createTempFile(const std::string& dir, std::string& tempPath) {
   static std::atomic<unsigned> sequence{0};
   for (int attempt = 0; attempt < 100; ++attempt) {

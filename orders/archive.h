@@ -49,8 +49,6 @@ ArchiveResult writeArchive(const std::string& path, const ArchiveMembers& member
 // The member whose name equals `name` ignoring case; null when there is none.
 ArchiveMember* findMember(ArchiveMembers& members, std::string_view name);
 const ArchiveMember* findMember(const ArchiveMembers& members, std::string_view name);
-// Sets the member's bytes, adding it at the end when the archive does not hold it yet.
-void putMember(ArchiveMembers& members, const std::string& name, std::string bytes);
 
 // A new file in `dir` under a temporary name of the door's own, opened for writing (O_EXCL);
 // -1 when it cannot be made. The name is left in `tempPath`.

@@ -1,7 +1,7 @@
 // The records of an accepted order: the order log, the charge batch and its copy, the
 // mailing labels and the running total, kept as the members M.LOG, M.BNK, M.XAK, M.ADD and
 // M.XTL of the encrypted records archive M.ZQQ (M = merchant text). Lines are laid out in
-// 14-column print zones, as the charge processor's batch reader expects.
+// print zones of 14 columns, and the layouts never change: readers of the batch rely on them.
 #pragma once
 
 #include <string>
