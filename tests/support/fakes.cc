@@ -104,9 +104,9 @@ TestDoor::TestDoor(bool remote) {
   door.screen.setAnsi(1, true);
   door.screen.setCurrent(1);
   if (remote) {
-    auto l = std::make_unique<FakeLine>(clock);
-    line = l.get();
-    door.line = std::move(l);
+    ownedLine = std::make_unique<FakeLine>(clock);
+    line = ownedLine.get();
+    door.line = std::make_unique<FakeLineHandle>(*line);
   }
   waiter = std::make_unique<FakeWaiter>(clock, console, line);
   door.waiter = waiter.get();

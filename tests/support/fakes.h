@@ -122,12 +122,38 @@ class FakeChildren : public ChildRunner {
   void run(const std::string& commandLine) override { commands.push_back(commandLine); }
 };
 
+// What the door holds as its line: forwards to a FakeLine the test keeps, so the test can
+// still read what was sent after the door has closed and dropped its line.
+class FakeLineHandle : public Line {
+ public:
+  explicit FakeLineHandle(FakeLine& l) : l_(l) {}
+  int send(std::string_view text) override { return l_.send(text); }
+  int transmitWaiting() override { return l_.transmitWaiting(); }
+  int receiveCount() override { return l_.receiveCount(); }
+  std::string read(int n) override { return l_.read(n); }
+  bool carrierDetect() override { return l_.carrierDetect(); }
+  void waitForRoom(int timeoutMs) override { l_.waitForRoom(timeoutMs); }
+  int pollFd() const override { return l_.pollFd(); }
+  void service() override { l_.service(); }
+  int suspend() override { return l_.suspend(); }
+  int resume() override { return l_.resume(); }
+  int setAside() override { return l_.setAside(); }
+  int takeBack() override { return l_.takeBack(); }
+  int setCtsFlow(bool on) override { return l_.setCtsFlow(on); }
+  LineSettings settings() const override { return l_.settings(); }
+  int close() override { return l_.close(); }
+
+ private:
+  FakeLine& l_;
+};
+
 // Moves the clock on to the next scripted event (or by the timeout when none comes sooner).
 // Fails the wait loop loudly when nothing can ever happen, instead of hanging a test.
 class FakeWaiter : public Waiter {
  public:
   FakeWaiter(FakeClock& c, FakeConsole& con, FakeLine* line) : clock_(c), con_(con), line_(line) {}
   void wait(int timeoutMs) override;
+  void sleep(int ms) override { clock_.advanceMs(ms); }
   int64_t waitedMs = 0;
   int calls = 0;
 
@@ -143,7 +169,8 @@ struct TestDoor {
   FakeClock clock;
   FakeConsole console{clock};
   FakeChildren children;
-  FakeLine* line = nullptr;  // owned by door.line when remote
+  std::unique_ptr<FakeLine> ownedLine;
+  FakeLine* line = nullptr;  // the caller's line when remote (door.line forwards to it)
   std::unique_ptr<FakeWaiter> waiter;
   Door door;
 

@@ -81,6 +81,7 @@ TEST_F(InTempDir, MorePromptEvery24LinesWithYesNoContinuous) {
   for (const Case& c : cases) {
     writeLines("SHOW.TXT", c.lines);
     TestDoor t(true);
+    t.s().noAbort = true;  // keys typed ahead would otherwise be taken as abort checks
     t.line->type(c.answers);
     showFile(t.door, "SHOW.TXT", 0, 1, 0);
     std::string sent = t.takeSent();

@@ -66,7 +66,8 @@ TEST(GetKey, KeyboardTimeoutIgnoresRefusedKeys) {
   t.line->type("1", 250 * 1000);  // an accepted one does
   int64_t start = t.clock.mono;
   EXPECT_THROW(getKey(t.door, "? ", 0, 0, 15), DoorClosed);
-  EXPECT_EQ(t.clock.mono - start, (250 + 300) * 1000);
+  // 300 s after the accepted key, then the three one-second pauses of the closing.
+  EXPECT_EQ(t.clock.mono - start, (250 + 300 + 3) * 1000);
   EXPECT_NE(t.line->sent.find("Sorry, but your keyboard time has expired!"), std::string::npos);
 }
 
@@ -130,6 +131,7 @@ TEST(Chat, CreditsWholeMinutesAndRestoresTheAnswer) {
   t.line->type("ab");
   t.console.press(F(68), 1000);              // F10 after the caller typed "ab"
   t.line->type("hi\r", 2000);                // Enter in a chat starts a new line
+  t.console.typeKeys("ok", 150 * 1000);      // the sysop's keys keep the time-out away
   t.console.press("\x1b", (5 * 60 + 10) * 1000 - 1);  // ESC at 00:03:40
   t.line->type("c\r", 320 * 1000);
   getKey(t.door, "Name: ", 0, 0, 15);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/close.h"
 #include "tests/support/fakes.h"
 
 namespace qcc {

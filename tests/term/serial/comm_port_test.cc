@@ -64,7 +64,7 @@ TEST_F(OpenCommPortTest, OpensThePortWithRateAndFormat) {
   };
   const Case cases[] = {
       {19200, 0, 8, {19200, 0, 1, 8}},
-      {2400, 0, 7, {2400, 2, 1, 7}},     // 7 data bits: even parity
+      {2400, 0, 7, {2400, 2, 1, 7}},      // 7 data bits: even parity
       {2400, 38400, 8, {-384, 0, 1, 8}},  // a locked rate wins
       {115200, 0, 8, {-1152, 0, 1, 8}},
   };
@@ -163,8 +163,7 @@ TEST(SystemLineOpenerTest, TelnetFollowsTheSettingAndDoor32) {
     int commType;
     bool doubled;
   };
-  const Case cases[] = {{"auto", 2, true}, {"auto", 1, false}, {"on", -1, true},
-                        {"off", 2, false}};
+  const Case cases[] = {{"auto", 2, true}, {"auto", 1, false}, {"on", -1, true}, {"off", 2, false}};
   for (const Case& c : cases) {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);

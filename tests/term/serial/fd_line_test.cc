@@ -143,13 +143,19 @@ class SocketLineTest : public ::testing::Test {
 
 TEST_F(SocketLineTest, TelnetCommandsStrippedAndIacDoubled) {
   openLine(true);
-  peerWrite("\xff\xfb\x01" "hi\xff\xff\r");
+  peerWrite(
+      "\xff\xfb\x01"
+      "hi\xff\xff\r");
   peerWrite(std::string("\0\xff", 2));  // Enter's NUL, and a command split across writes
   peerWrite("\xfd\x03!");
   ASSERT_TRUE(waitOnLine(*line_, [&] { return line_->receiveCount() >= 5; }));
   EXPECT_EQ(line_->read(100), "hi\xff\r!");
-  EXPECT_EQ(line_->send("a\xff" "b"), kLineDone);
-  EXPECT_EQ(readFor(peer_, 4), "a\xff\xff" "b");
+  EXPECT_EQ(line_->send("a\xff"
+                        "b"),
+            kLineDone);
+  EXPECT_EQ(readFor(peer_, 4),
+            "a\xff\xff"
+            "b");
 }
 
 TEST_F(SocketLineTest, WithoutTelnetEveryByteGoesThrough) {
@@ -157,8 +163,12 @@ TEST_F(SocketLineTest, WithoutTelnetEveryByteGoesThrough) {
   peerWrite("\xff\xfb\x01");
   ASSERT_TRUE(waitOnLine(*line_, [&] { return line_->receiveCount() == 3; }));
   EXPECT_EQ(line_->read(3), "\xff\xfb\x01");
-  EXPECT_EQ(line_->send("\xff" "z"), kLineDone);
-  EXPECT_EQ(readFor(peer_, 2), "\xff" "z");
+  EXPECT_EQ(line_->send("\xff"
+                        "z"),
+            kLineDone);
+  EXPECT_EQ(readFor(peer_, 2),
+            "\xff"
+            "z");
 }
 
 TEST_F(SocketLineTest, UnknownOrZeroSpeedNeverStopsASocketLine) {

@@ -45,9 +45,7 @@ class PollWaiterTest : public ::testing::Test {
   int mine_ = -1, peer_ = -1;
 };
 
-TEST_F(PollWaiterTest, SleepsTheWholeTimeWhenNothingComes) {
-  EXPECT_GE(timedWait(50), Ms(45));
-}
+TEST_F(PollWaiterTest, SleepsTheWholeTimeWhenNothingComes) { EXPECT_GE(timedWait(50), Ms(45)); }
 
 TEST_F(PollWaiterTest, WakesForTheCallersBytes) {
   std::thread typist([&] { ASSERT_EQ(::write(peer_, "y", 1), 1); });

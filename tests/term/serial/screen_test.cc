@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +270,22 @@ TEST_F(ScreenTest, ImageRoundTrip) {
   EXPECT_EQ(row(2), " Z");
   expectStatusKept();
   EXPECT_GT(screen.generation(), g);
+}
+
+// Random bytes rich in sequence material never leave the cursor outside the window nor touch
+// the status rows (run under the sanitizers this also guards every cell index).
+TEST_F(ScreenTest, RandomBytesStayInsideTheWindow) {
+  constexpr std::string_view kAlphabet = "\x1b\x1b[[[;;0123456789ABCDHfsuJKhlm?\r\n\b\t\a\f x";
+  std::mt19937 rng(4371);
+  for (int round = 0; round < 3000; ++round) {
+    std::string chunk(rng() % 40, ' ');
+    for (char& c : chunk)
+      c = rng() % 8 == 0 ? static_cast<char>(rng() % 256) : kAlphabet[rng() % kAlphabet.size()];
+    ASSERT_EQ(screen.write(kSession, chunk), 0);
+    const auto [r, c] = cursor();
+    ASSERT_TRUE(r >= 1 && r <= 23 && c >= 1 && c <= 80) << r << "," << c;
+  }
+  expectStatusKept();
 }
 
 }  // namespace

@@ -18,9 +18,18 @@ struct Case {
 
 const Case kCases[] = {
     {"plain", "hello", "hello"},
-    {"escaped 255", "a\xff\xff" "b", "a\xff" "b"},
+    {"escaped 255",
+     "a\xff\xff"
+     "b",
+     "a\xff"
+     "b"},
     {"will echo", "\xff\xfb\x01x", "x"},
-    {"wont, do, dont", "\xff\xfc\x03" "a\xff\xfd\x18" "b\xff\xfe\x1f" "c", "abc"},
+    {"wont, do, dont",
+     "\xff\xfc\x03"
+     "a\xff\xfd\x18"
+     "b\xff\xfe\x1f"
+     "c",
+     "abc"},
     {"subnegotiation", "\xff\xfa\x18\x00VT100\xff\xf0ok"s, "ok"},
     {"255 inside subnegotiation", "\xff\xfa\x18\xff\xff\x01\xff\xf0z", "z"},
     {"other command", "\xff\xf1n\xff\xf6o", "no"},
@@ -44,7 +53,10 @@ TEST(TelnetFilterTest, StripsCommandsWholeAndSplitAtEveryByte) {
 }
 
 TEST(TelnetFilterTest, DoublesIacOnOutput) {
-  EXPECT_EQ(doubleIac("a\xff" "b\xff\xff"), "a\xff\xff" "b\xff\xff\xff\xff");
+  EXPECT_EQ(doubleIac("a\xff"
+                      "b\xff\xff"),
+            "a\xff\xff"
+            "b\xff\xff\xff\xff");
   EXPECT_EQ(doubleIac("plain"), "plain");
 }
 

@@ -64,7 +64,7 @@ TEST_F(DeviceLineTest, RateAppliedRawModeAndPutBackExactlyAtClose) {
     int rateCode;
     unsigned bitsPerSecond;
   };
-  const Case cases[] = {{2400, 2400}, {2000, 2000}, {14400, 14400}, {-384, 38400},
+  const Case cases[] = {{2400, 2400},  {2000, 2000},    {14400, 14400}, {-384, 38400},
                         {-576, 57600}, {-1152, 115200}, {50, 50}};
   for (const Case& c : cases) {
     openLine({c.rateCode, 0, 1, 8});
