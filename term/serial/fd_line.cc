@@ -23,6 +23,7 @@ namespace {
 constexpr size_t kChunk = 4096;
 constexpr int kCloseFlushMs = 2000;
 constexpr int kMaxReadsPerWake = 16;
+constexpr int kCarrierPollMs = 250;
 
 void eventfdSignal(int fd) {
   uint64_t one = 1;
@@ -39,9 +40,10 @@ size_t countIacs(std::string::const_iterator from, std::string::const_iterator t
 }
 
 bool sameTerminal(int a, int b) {
-  struct stat sa {}, sb {};
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
-         S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+  struct stat sa {
+  }, sb{};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) &&
+         sa.st_rdev == sb.st_rdev;
 }
 
 }  // namespace
@@ -156,9 +158,14 @@ void FdLine::run() {
         fds[n++] = {spec_.outFd, POLLOUT, 0};
       }
     }
+    // A modem's carrier can drop without any event on the descriptor (CLOCAL set), so a
+    // line with modem lines is also looked at a few times a second.
+    bool watchCarrier = modemLines_ && active();
     lock.unlock();
-    int ready = poll(fds, n, -1);
+    int ready = poll(fds, n, watchCarrier ? kCarrierPollMs : -1);
     lock.lock();
+    bool carrier = true;
+    if (watchCarrier && active() && readCarrier(spec_.inFd, carrier) && !carrier) markLost();
     if (ready <= 0) continue;
     if (fds[0].revents) eventfdDrain(ctlFd_);
     if (hup >= 0 && fds[hup].revents) markLost();

@@ -20,10 +20,9 @@ struct RateEntry {
 };
 
 constexpr RateEntry kRates[] = {
-    {50, 50},       {75, 75},       {110, 110},      {134, 134},       {150, 150},
-    {300, 300},     {600, 600},     {1200, 1200},    {1800, 1800},     {2000, 2000},
-    {2400, 2400},   {4800, 4800},   {9600, 9600},    {14400, 14400},   {19200, 19200},
-    {-384, 38400},  {-576, 57600},  {-1152, 115200},
+    {50, 50},     {75, 75},       {110, 110},     {134, 134},    {150, 150},    {300, 300},
+    {600, 600},   {1200, 1200},   {1800, 1800},   {2000, 2000},  {2400, 2400},  {4800, 4800},
+    {9600, 9600}, {14400, 14400}, {19200, 19200}, {-384, 38400}, {-576, 57600}, {-1152, 115200},
 };
 
 // Parity codes 0-4: none, odd, even, mark, space.
@@ -83,8 +82,7 @@ int TtyState::applyDevice(const LineSettings& settings, bool ctsFlow) const {
   termios2 t{};
   std::memcpy(&t, found_.data(), sizeof t);
   makeRaw(t);
-  t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT) | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR |
-                 CRTSCTS);
+  t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT) | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
   t.c_cflag |= BOTHER | formatFlags(settings, ctsFlow);
   t.c_ispeed = t.c_ospeed = static_cast<speed_t>(bps);
   return ioctlRetry(fd_, TCSETS2, &t) < 0 ? -1 : 0;
