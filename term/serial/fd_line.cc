@@ -24,6 +24,7 @@ constexpr size_t kChunk = 4096;
 constexpr int kCloseFlushMs = 2000;
 constexpr int kMaxReadsPerWake = 16;
 constexpr int kCarrierPollMs = 250;
+constexpr int kDirectSends = 4;
 
 void eventfdSignal(int fd) {
   uint64_t one = 1;
@@ -273,7 +274,9 @@ int FdLine::send(std::string_view text) {
   bool wasEmpty = !txPending();
   tx_.push(text);
   if (!active()) return kLineDone;
-  if (wasEmpty) pump();  // start at once instead of waiting for the thread
+  // The first texts after a wait (an echo, a prompt) start at once; a stream of texts (a
+  // display file) is left to the thread, which writes it in large pieces.
+  if (wasEmpty && ++sendsSinceWait_ <= kDirectSends) pump();
   if (txPending() && !watchingOut_) wake();
   return kLineDone;
 }
@@ -314,6 +317,8 @@ void FdLine::waitForRoom(int timeoutMs) {
 }
 
 void FdLine::service() {
+  std::lock_guard<std::mutex> lock(m_);
+  sendsSinceWait_ = 0;
   if (notifyFd_ >= 0) eventfdDrain(notifyFd_);
 }
 

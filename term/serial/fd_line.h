@@ -47,6 +47,7 @@ class FdLine : public Line {
   void waitForRoom(int timeoutMs) override;
   // An eventfd made readable when new bytes came in or the carrier went; service() clears it.
   int pollFd() const override { return notifyFd_; }
+  // Clears pollFd() and marks that the door waited: the next few texts are written at once.
   void service() override;
   int suspend() override;
   int resume() override;
@@ -95,6 +96,7 @@ class FdLine : public Line {
   bool open_ = false, lost_ = false, suspended_ = false, aside_ = false, stop_ = false;
   bool ctsFlow_ = false, watchingOut_ = false;
   uint64_t dropped_ = 0;
+  int sendsSinceWait_ = 0;  // texts sent since the door last waited (service())
   std::thread thread_;
 };
 

@@ -127,7 +127,10 @@ class SocketLineTest : public ::testing::Test {
   void block(int waiting) {
     int small = 4096;
     setsockopt(mine_, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    while (line_->transmitWaiting() == 0) ASSERT_EQ(line_->send(std::string(512, 'f')), 0);
+    while (line_->transmitWaiting() == 0) {
+      ASSERT_EQ(line_->send(std::string(512, 'f')), 0);
+      line_->service();  // as after a wait: the next text is written at once
+    }
     int have = line_->transmitWaiting();
     ASSERT_LE(have, waiting);
     ASSERT_EQ(line_->send(std::string(waiting - have, 't')), kLineDone);
