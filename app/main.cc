@@ -12,6 +12,7 @@
 #include "door/session.h"
 #include "orders/driver.h"
 #include "term/serial/curses_console.h"
+#include "term/serial/hangup_watch.h"
 #include "term/serial/poll_waiter.h"
 #include "util/shell.h"
 
@@ -53,7 +54,7 @@ void printEarlyScreen(const qcc::Screen& screen, bool colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+  qcc::installHangupWatch();
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     if (wantsOwnTerminal(door)) {
       terminal = qcc::makeLocalConsole(STDIN_FILENO, STDOUT_FILENO);
       door.console = terminal.get();
+      door.children = &qcc::systemChildRunner(!terminal->hasTerminal());
       qcc::presentLocal(door, true);
     }
   };

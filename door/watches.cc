@@ -7,6 +7,7 @@
 #include "door/clock.h"
 #include "door/close.h"
 #include "door/session.h"
+#include "term/serial/hangup_watch.h"
 #include "term/display_files.h"
 #include "term/output_writer.h"
 
@@ -52,6 +53,8 @@ void timeWarnings(Door& d, int minutesLeft) {
 }
 
 int carrierPresent(Door& d) {
+  // A hang-up of the door's own terminal (or SIGTERM) ends even a local session.
+  if (hangupSeen()) return 0;
   if (!d.remote()) return 1;
   d.line->service();
   return d.line->carrierDetect() ? 1 : 0;

@@ -69,6 +69,7 @@ void getKey(Door& d, const std::string& prompt, int lineEnds, int maxLength, int
   for (;;) {
     s.minutesLeft = minutesRemaining(d);
     if (s.minutesLeft < 7) timeWarnings(d, s.minutesLeft);
+    if (!carrierPresent(d)) dropCarrier(d);
     if (d.clock->monotonicMs() >= deadline) {
       sendColoured(d, "Sorry, but your keyboard time has expired!", 1, 1, 12);
       closeDoor(d);

@@ -30,10 +30,10 @@ void putWord(std::string& out, uint16_t v) {
 
 class SystemChildren : public ChildRunner {
  public:
+  bool quiet = true;
   void run(const std::string& commandLine) override {
     const char* shell = std::getenv("SHELL");
     std::string sh = shell && *shell ? shell : "/bin/sh";
-    bool quiet = !::isatty(STDOUT_FILENO) || !::isatty(STDIN_FILENO);
     pid_t pid = ::fork();
     if (pid < 0) return;
     if (pid == 0) {
@@ -62,8 +62,9 @@ class SystemChildren : public ChildRunner {
 
 }  // namespace
 
-ChildRunner& systemChildRunner() {
+ChildRunner& systemChildRunner(bool quiet) {
   static SystemChildren runner;
+  runner.quiet = quiet;
   return runner;
 }
 

@@ -12,8 +12,10 @@ void shellCommand(Door& d, const std::string& commandLine);
 void saveScreen(Door& d);
 void restoreScreen(Door& d);
 
-// Runs children through $SHELL (else /bin/sh) and waits; an empty line starts it interactive.
+// Runs children through /bin/sh -c and waits; an empty line starts $SHELL interactive.
+// Quiet children get /dev/null as their terminal: nothing they print may reach a caller
+// whose line is the door's own standard output.
 class ChildRunner;
-ChildRunner& systemChildRunner();
+ChildRunner& systemChildRunner(bool quiet = true);
 
 }  // namespace qcc

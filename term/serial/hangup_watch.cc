@@ -39,6 +39,8 @@ void installHangupWatch() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a blocked poll() returns and the door looks again
     sigaction(SIGHUP, &sa, nullptr);
+    // A BBS or the system that ends the door with SIGTERM gets the same orderly close.
+    sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
   });
 }

@@ -64,7 +64,7 @@ TEST_F(Shell, ScreenComesBackWholeAndTheImageFileGoes) {
 
 TEST_F(Shell, LocalSessionAndTheRealShell) {
   TestDoor t;
-  t.door.children = &systemChildRunner();
+  t.door.children = &systemChildRunner(true);
   shellCommand(t.door, "echo hello > made.txt");
   EXPECT_TRUE(std::filesystem::exists("made.txt"));
   EXPECT_FALSE(std::filesystem::exists("LC40.BSV"));
