@@ -159,6 +159,8 @@ struct Door {
   // Picks the local console once startDoor knows the kind of session (unset in tests).
   std::function<void(Door&)> chooseConsole;
   int64_t lastPresentMs = -1;
+  // The order desk has discarded the session before closing the door.
+  bool sessionDiscarded = false;
 
   // The caller is remote and the line is there to talk to.
   bool remote() const { return s.portSpeed != 1 && line != nullptr; }

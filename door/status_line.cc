@@ -124,7 +124,10 @@ std::vector<StatusPiece> statusLinePieces(const DoorSession& s, const std::strin
 }
 
 void drawStatusLine(Door& d) {
+  // Once the order desk has discarded the session, the last line drawn stays as it was.
+  if (d.sessionDiscarded) return;
   Screen& screen = d.screen;
+  const int sessionAttr = screen.attribute(kSessionWindow);
   int row = 1, col = 1;
   screen.getCursor(kSessionWindow, row, col);
   screen.setCursorVisible(false);
@@ -149,8 +152,9 @@ void drawStatusLine(Door& d) {
   }
 
   screen.setCursorVisible(true);
-  screen.setAttribute(kSessionWindow,
-                      static_cast<uint8_t>((d.s.currentBackground & 15) * 16 + kLightCyan));
+  // The session window keeps the colour it had: every print draws this line first, and a
+  // text must still show on the local screen in the colour the caller sees.
+  screen.setAttribute(kSessionWindow, static_cast<uint8_t>(sessionAttr));
   screen.setCurrent(kSessionWindow);
   screen.setCursor(kSessionWindow, row, col);
 }

@@ -82,6 +82,7 @@ void finalStep(OrderDesk& desk, bool pause) {
     d.line.reset();
   }
   d.s = DoorSession{};
+  d.sessionDiscarded = true;
   // A discarded session has no time limit left to watch while the door closes.
   d.s.lastTimeWarning = 99;
   closeDoor(d);

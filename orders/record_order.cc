@@ -24,7 +24,7 @@ void recordOrder(OrderDesk& desk) {
 
   RecordResult result = storeOrder(desk);
   if (!desk.config.activityLogPath.empty() && !result.activityLogLines.empty())
-    appendLines(desk.config.activityLogPath, result.activityLogLines);
+    appendLines(dosToLocalPath(desk.config.activityLogPath), result.activityLogLines);
   clearScreen(d);
   showFile(d, "ZQCCFILE.10", 0, 1, 0);
   newLines(d, 1);

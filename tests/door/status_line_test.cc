@@ -158,7 +158,7 @@ TEST_F(StatusFixture, LeavesTheSessionWindowAsItWasAndNeverScrolls) {
   Screen& screen = t.door.screen;
   for (int i = 0; i < 23; ++i) screen.write(kSessionWindow, "line " + std::to_string(i) + "\r\n");
   screen.write(kSessionWindow, "typing");
-  t.s().currentBackground = 4;
+  screen.setAttribute(kSessionWindow, 0x1E);
   int row = 0, col = 0;
   screen.getCursor(kSessionWindow, row, col);
   std::string row22 = screen.rowText(21);
@@ -171,7 +171,7 @@ TEST_F(StatusFixture, LeavesTheSessionWindowAsItWasAndNeverScrolls) {
   EXPECT_EQ(afterCol, col);
   EXPECT_EQ(screen.current(), kSessionWindow);
   EXPECT_TRUE(screen.cursorVisible());
-  EXPECT_EQ(screen.attribute(kSessionWindow), 4 * 16 + 11);
+  EXPECT_EQ(screen.attribute(kSessionWindow), 0x1E) << "texts keep their colour locally";
   EXPECT_EQ(screen.rowText(21), row22);
   // Drawn three times, row 24 still holds row 24 (a scroll would have moved row 25 up).
   EXPECT_EQ(screen.rowText(23).substr(0, 21), "   (Local) JOHN SMITH");

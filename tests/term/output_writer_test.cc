@@ -77,6 +77,7 @@ TEST(SendColoured, ColourStartColumnAndLineEnds) {
   EXPECT_EQ(t.takeSent(), std::string(kWhite) + std::string(29, ' ') + "Hi\r\n");
   EXPECT_EQ(t.s().startColumn, 0);
   EXPECT_EQ(t.s().lineCount, 1);
+  EXPECT_EQ(t.door.screen.cell(0, 29).attr, 0x0F) << "the local screen shows the caller's colour";
 
   sendText(t.door, std::string(39, 'x'));
   t.takeSent();
