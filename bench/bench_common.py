@@ -1,0 +1,50 @@
+"""What the door benchmarks share: the e2e helpers (door directory, caller on a pty, tmux
+pane), the build directory from --build, and CPU time read from /proc."""
+
+import argparse
+import os
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+import door_e2e as e2e  # noqa: E402
+
+
+def parse(description, extra=()):
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--build", default=str(e2e.SOURCE / "build"))
+    for flag, kwargs in extra:
+        parser.add_argument(flag, **kwargs)
+    args = parser.parse_args()
+    e2e.BUILD = pathlib.Path(args.build).resolve()
+    return args
+
+
+def cpu_ns(pid):
+    """CPU time of every thread of the process, in nanoseconds (schedstat)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total
+
+
+def cpu_ticks(pid):
+    """utime + stime of the process from /proc/<pid>/stat, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def local_door_on_pty(door_dir):
+    """The door in local mode with a pty as its own terminal (curses draws on it), the pty's
+    other end read through the terminal emulator, like a tmux pane but without polling."""
+    return e2e.RemoteDoor(door_dir, args=("QCCDOOR.CFG", "LOCAL"))
+
+
+def log_on_locally(term):
+    e2e.answer(term, "Please enter your full complete name?", e2e.CALLER)
+    e2e.answer(term, "Do you want ANSI graphics (Y/N)?", "Y")

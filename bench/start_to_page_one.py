@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""Time from starting the door on a fresh demo directory to Page One on the screen, keys
+typed the moment each prompt shows: local mode (the door's own terminal a pty, drawn with
+curses as in a tmux pane) and a remote caller on a pty with DOOR.SYS.
+Usage: bench/start_to_page_one.py [--build DIR] [--runs 10]"""
+
+import statistics
+import time
+
+import bench_common as bc
+
+e2e = bc.e2e
+
+
+def one_run(local):
+    door_dir = e2e.DoorDir()
+    try:
+        if not local:
+            door_dir.write_door_sys()
+        start = time.perf_counter()
+        door = bc.local_door_on_pty(door_dir) if local else e2e.RemoteDoor(door_dir)
+        try:
+            if local:
+                bc.log_on_locally(door.caller)
+            e2e.through_introduction(door.caller)
+            return (time.perf_counter() - start) * 1000
+        finally:
+            door.close()
+    finally:
+        door_dir.cleanup()
+
+
+def main():
+    args = bc.parse(__doc__, [("--runs", dict(type=int, default=10))])
+    for local in (True, False):
+        ms = [one_run(local) for _ in range(args.runs)]
+        print(f"{'local mode' if local else 'remote on a pty'}: start to Page One over "
+              f"{args.runs} runs: median {statistics.median(ms):.1f} ms, "
+              f"min {min(ms):.1f} ms, max {max(ms):.1f} ms "
+              f"({'log-on, ' if local else ''}four introduction screens, one key each)")
+
+
+if __name__ == "__main__":
+    main()
