@@ -56,7 +56,7 @@ constexpr TextLine kDoorSysTexts[] = {
     {27, &CallerRecord::protocol, 5, false},
 };
 constexpr Int16Line kDoorSysInt16s[] = {
-    {16, &CallerRecord::timesOn},         {21, &CallerRecord::pageLength},
+    {16, &CallerRecord::timesOn},          {21, &CallerRecord::pageLength},
     {24, &CallerRecord::conferenceNumber}, {28, &CallerRecord::uploadCount},
     {29, &CallerRecord::downloadCount},
 };
@@ -66,19 +66,15 @@ constexpr DoubleLine kDoorSysDoubles[] = {
 };
 
 constexpr TextLine kCallinfoTexts[] = {
-    {3, &CallerRecord::city, 24, true},
-    {7, &CallerRecord::password, 12, false},
-    {10, &CallerRecord::callinfo10, 5, false},
-    {12, &CallerRecord::conferencesJoined, 50, false},
-    {17, &CallerRecord::homePhone, 13, false},
-    {18, &CallerRecord::lastDateOn, 20, false},
-    {20, &CallerRecord::protocol, 5, false},
-    {21, &CallerRecord::callinfo21, 10, false},
+    {3, &CallerRecord::city, 24, true},        {7, &CallerRecord::password, 12, false},
+    {10, &CallerRecord::callinfo10, 5, false}, {12, &CallerRecord::conferencesJoined, 50, false},
+    {17, &CallerRecord::homePhone, 13, false}, {18, &CallerRecord::lastDateOn, 20, false},
+    {20, &CallerRecord::protocol, 5, false},   {21, &CallerRecord::callinfo21, 10, false},
 };
 constexpr Int16Line kCallinfoInt16s[] = {
-    {9, &CallerRecord::callinfo9},    {13, &CallerRecord::callinfo13},
-    {22, &CallerRecord::timesOn},     {23, &CallerRecord::pageLength},
-    {24, &CallerRecord::callinfo24},  {25, &CallerRecord::uploadCount},
+    {9, &CallerRecord::callinfo9},      {13, &CallerRecord::callinfo13},
+    {22, &CallerRecord::timesOn},       {23, &CallerRecord::pageLength},
+    {24, &CallerRecord::callinfo24},    {25, &CallerRecord::uploadCount},
     {26, &CallerRecord::downloadCount},
 };
 constexpr DoubleLine kCallinfoDoubles[] = {
@@ -138,8 +134,7 @@ void writeLayout(const LineLayout& layout, const CallerRecord& record,
                  std::vector<std::string>& lines) {
   for (const TextLine& t : layout.texts) lines[t.line - 1] = padRight(record.*t.field, t.width);
   for (const Int16Line& n : layout.int16s) lines[n.line - 1] = numberLine(record.*n.field);
-  for (const DoubleLine& n : layout.doubles)
-    lines[n.line - 1] = numberLineDouble(record.*n.field);
+  for (const DoubleLine& n : layout.doubles) lines[n.line - 1] = numberLineDouble(record.*n.field);
 }
 
 std::string pcbRecord(const std::string& bytes) {

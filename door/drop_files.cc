@@ -33,8 +33,8 @@ struct SpeedCode {
   int code;
   int32_t speed;
 };
-constexpr SpeedCode kCallinfoSpeeds[] = {{0, 2400},  {1, 300},    {2, 1200},  {3, 9600},
-                                         {4, 19200}, {5, 38400},  {6, 57600}, {7, 115200}};
+constexpr SpeedCode kCallinfoSpeeds[] = {{0, 2400},  {1, 300},   {2, 1200},  {3, 9600},
+                                         {4, 19200}, {5, 38400}, {6, 57600}, {7, 115200}};
 
 void makeLocal(DoorSession& s) {
   s.portSpeed = 1;
@@ -206,8 +206,8 @@ struct Reader {
   bool namesFirstName;  // the file gives the first name itself
 };
 constexpr Reader kReaders[] = {
-    {"PCB14", false, readPcb14, false},   {"PCB145", false, readPcb14, false},
-    {"PCB12", true, readPcb12, false},    {"DOORSYS", false, readDoorSys, false},
+    {"PCB14", false, readPcb14, false},      {"PCB145", false, readPcb14, false},
+    {"PCB12", true, readPcb12, false},       {"DOORSYS", false, readDoorSys, false},
     {"WILDCAT", false, readCallinfo, false}, {"RBBS", false, readDorinfo, true},
     {"DOOR32", false, readDoor32, false},
 };
@@ -224,7 +224,7 @@ struct PathRule {
   std::string_view bbsType;
 };
 constexpr PathRule kPathRules[] = {
-    {"PCBOARD.SYS", true, "PCB14"},   {"DOOR.SYS", true, "DOORSYS"},
+    {"PCBOARD.SYS", true, "PCB14"},    {"DOOR.SYS", true, "DOORSYS"},
     {"CALLINFO.BBS", true, "WILDCAT"}, {"DORINFO", false, "RBBS"},
     {"DOOR32.SYS", true, "DOOR32"},
 };
@@ -234,8 +234,8 @@ constexpr PathRule kPathRules[] = {
 std::string bbsTypeFromDropPath(const std::string& field1) {
   std::string_view type = "PCB14";
   for (const PathRule& rule : kPathRules) {
-    bool match = rule.suffix ? field1.ends_with(rule.text)
-                             : field1.find(rule.text) != std::string::npos;
+    bool match =
+        rule.suffix ? field1.ends_with(rule.text) : field1.find(rule.text) != std::string::npos;
     if (match) type = rule.bbsType;
   }
   return std::string(type);

@@ -124,7 +124,7 @@ TEST(DropFileReaders, DoorSysCallerRecordLineByLine) {
   quirky.useFixture("door_sys_quirky.sys");
   quirky.read();
   EXPECT_EQ(quirky.s().callerRecord.city, "SPRINGFIELD" + std::string(13, ' '));  // NULs
-  EXPECT_EQ(quirky.s().callerRecord.pageLength, 0);  // an all-blank line
+  EXPECT_EQ(quirky.s().callerRecord.pageLength, 0);             // an all-blank line
   EXPECT_EQ(quirky.s().callerRecord.password, "SECRET      ");  // before a CR LF among LFs
   EXPECT_EQ(quirky.s().callerRecord.downloadLimit, 9999);
 }
@@ -252,16 +252,12 @@ TEST(DropFileReaders, BbsTypeFromTheDropFilePath) {
     const char* type;
   };
   const Case cases[] = {
-      {"C:\\PCB\\PCBOARD.SYS", "PCB14"},
-      {"/srv/bbs/node1/DOOR.SYS", "DOORSYS"},
+      {"C:\\PCB\\PCBOARD.SYS", "PCB14"},       {"/srv/bbs/node1/DOOR.SYS", "DOORSYS"},
       {"/srv/bbs/node1/door.sys", "PCB14"},  // the test is case-sensitive
-      {"C:\\WC\\CALLINFO.BBS", "WILDCAT"},
-      {"C:\\RBBS\\DORINFO1.DEF", "RBBS"},
+      {"C:\\WC\\CALLINFO.BBS", "WILDCAT"},     {"C:\\RBBS\\DORINFO1.DEF", "RBBS"},
       {"/srv/bbs/DORINFO/DOOR.SYS", "RBBS"},  // a later rule wins
-      {"/srv/bbs/node1/DOOR32.SYS", "DOOR32"},
-      {"/srv/bbs/DORINFO/DOOR32.SYS", "DOOR32"},
-      {"/srv/bbs/node1/CHAIN.TXT", "PCB14"},
-      {"", "PCB14"},
+      {"/srv/bbs/node1/DOOR32.SYS", "DOOR32"}, {"/srv/bbs/DORINFO/DOOR32.SYS", "DOOR32"},
+      {"/srv/bbs/node1/CHAIN.TXT", "PCB14"},   {"", "PCB14"},
   };
   for (const Case& c : cases) EXPECT_EQ(bbsTypeFromDropPath(c.field1), c.type) << c.field1;
 }

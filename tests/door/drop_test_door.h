@@ -55,7 +55,9 @@ struct DropDoor {
     s().dropFilePath = path;
     return path;
   }
-  std::string useFixture(const std::string& fixture) { return place(fixture, fixtureBytes(fixture)); }
+  std::string useFixture(const std::string& fixture) {
+    return place(fixture, fixtureBytes(fixture));
+  }
   void read() { readDropFile(t.door, "", ""); }
   // The local screen's rows run together, so a wrapped line reads whole.
   std::string screenText() const {

@@ -141,8 +141,8 @@ TEST(DropFileWriteBack, PcboardSysopFlag) {
     const char* bytes;  // at offset 8
   };
   const Case cases[] = {
-      {"PCB14", kFalse, kFalse, " "},  {"PCB14", kTrue, kFalse, "N"},
-      {"PCB14", kFalse, kTrue, "X"},   {"PCB14", kTrue, kTrue, "X"},
+      {"PCB14", kFalse, kFalse, " "},   {"PCB14", kTrue, kFalse, "N"},
+      {"PCB14", kFalse, kTrue, "X"},    {"PCB14", kTrue, kTrue, "X"},
       {"PCB121", kFalse, kFalse, "  "}, {"PCB121", kTrue, kFalse, "N "},
       {"PCB121", kFalse, kTrue, "X "},  {"PCB121", kTrue, kTrue, "X "},
   };
@@ -168,7 +168,7 @@ TEST(DropFileWriteBack, Pcboard12SecondsLeft) {
   const Case cases[] = {
       {10, 3, (20 + 3) * 60.0f},  // 30 minutes granted, 10 used, 3 credited
       {0, 0, 30 * 60.0f},
-      {34, 3, 3 * 60.0f},         // past its end: counted from 0
+      {34, 3, 3 * 60.0f},  // past its end: counted from 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutesLater);
@@ -217,7 +217,7 @@ TEST(DropFileWriteBack, KeepsTheBbsPermissionsAndSkipsKindsWithoutWriteBack) {
   ::chmod(path.c_str(), 0640);
   dd.read();
   writeBackDropFile(dd.door());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
@@ -256,9 +256,9 @@ TEST(DropFileWriteBack, AFileCutAnywhereReadsAndWritesBack) {
     size_t lines;  // lines written back at least
   };
   const Case cases[] = {
-      {"pcb14_144.sys", "PCB14", 0},     {"pcb12_remote.sys", "PCB122", 0},
+      {"pcb14_144.sys", "PCB14", 0},          {"pcb12_remote.sys", "PCB122", 0},
       {"door_sys_quirky.sys", "DOORSYS", 31}, {"callinfo.bbs", "WILDCAT", 29},
-      {"dorinfo1.def", "RBBS", 12},      {"door32_telnet.sys", "DOOR32", 0},
+      {"dorinfo1.def", "RBBS", 12},           {"door32_telnet.sys", "DOOR32", 0},
   };
   for (const Case& c : cases) {
     std::string bytes = fixtureBytes(c.file);
