@@ -265,10 +265,11 @@ class Caller:
 
 
 class RemoteDoor:
-    """qccdoor started for a remote caller: on a pty as its stdio (the slave as controlling
-    terminal, as a BBS hands it over), or with an inherited socket."""
+    """qccdoor started for a remote caller: on a pty as its stdio (by default the slave is
+    its controlling terminal, as a BBS hands it over), or with an inherited socket."""
 
-    def __init__(self, door_dir, line="pty", telnet=False, args=("QCCDOOR.CFG",)):
+    def __init__(self, door_dir, line="pty", telnet=False, args=("QCCDOOR.CFG",),
+                 controlling_tty=True):
         self.door_dir = door_dir
         self.stderr = open(door_dir.tmp / "door.stderr", "wb")
         env = dict(os.environ, TERM="xterm")
@@ -283,8 +284,8 @@ class RemoteDoor:
 
             self.proc = subprocess.Popen([door_binary(), *args], cwd=door_dir.path,
                                          stdin=slave, stdout=slave, stderr=self.stderr,
-                                         start_new_session=True, preexec_fn=become_terminal,
-                                         env=env)
+                                         start_new_session=True, env=env,
+                                         preexec_fn=become_terminal if controlling_tty else None)
             os.close(slave)
             self.caller_fd = master
         else:  # a telnet socket named by DOOR32.SYS
@@ -331,9 +332,12 @@ class TmuxDoor:
 
     def __init__(self, door_dir, args=("QCCDOOR.CFG", "LOCAL")):
         self.sock = str(door_dir.tmp / "tmux.sock")
+        self.status = door_dir.tmp / "door.status"
         conf = door_dir.tmp / "tmux.conf"
         conf.write_text("set -g remain-on-exit on\nset -g status off\n")
-        command = " ".join(["exec", door_binary(), *args])
+        # tmux may mark the pane dead before it learns the exit status, so the shell of the
+        # pane writes the status down itself.
+        command = " ".join([door_binary(), *args]) + f"; echo $? > {self.status}"
         self._tmux("-f", str(conf), "new-session", "-d", "-s", "door", "-x", "80", "-y", "25",
                    "-c", str(door_dir.path), command)
 
@@ -345,7 +349,12 @@ class TmuxDoor:
         return self._tmux("capture-pane", "-p", "-t", "door")
 
     def pid(self):
-        return int(self._tmux("display-message", "-p", "-t", "door", "#{pane_pid}"))
+        """The door's process id (a child of the pane's shell)."""
+        shell = self._tmux("display-message", "-p", "-t", "door", "#{pane_pid}").strip()
+        children = wait_until(
+            lambda: pathlib.Path(f"/proc/{shell}/task/{shell}/children").read_text().split(),
+            10, "the door to start")
+        return int(children[0])
 
     def expect(self, text, timeout=10):
         shown = [""]
@@ -368,9 +377,8 @@ class TmuxDoor:
 
     def exit_status(self):
         """None while the door runs, else its exit code."""
-        fields = self._tmux("display-message", "-p", "-t", "door",
-                            "#{pane_dead} #{pane_dead_status}").split()
-        return int(fields[1]) if fields[0] == "1" else None
+        text = self.status.read_text().strip() if self.status.exists() else ""
+        return int(text) if text else None
 
     def wait_exit(self, timeout=10):
         wait_until(lambda: self.exit_status() is not None, timeout, "the door to end")

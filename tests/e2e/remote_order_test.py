@@ -10,49 +10,58 @@ import door_e2e as e2e
 
 @e2e.needs_pyte
 class RemoteOrderTest(unittest.TestCase):
-    def setUp(self):
-        self.dir = e2e.DoorDir()
-        self.addCleanup(self.dir.cleanup)
-        self.drop = self.dir.write_door_sys()
-        self.counter = self.dir.read("QELCOUNT.ZQC")
-        self.door = e2e.RemoteDoor(self.dir)
-        self.addCleanup(self.door.close)
-        self.caller = self.door.caller
-
     def test_whole_order_by_a_remote_caller(self):
-        c = self.caller
+        d = e2e.DoorDir()
+        self.addCleanup(d.cleanup)
+        drop = d.write_door_sys()
+        counter = d.read("QELCOUNT.ZQC")
+        door = e2e.RemoteDoor(d)
+        self.addCleanup(door.close)
+        c = door.caller
         e2e.through_introduction(c)
         e2e.fill_form(c)
-        shown = c.expect("Page Four")
+        c.expect("Page Four")
         # The card number was echoed as stars only.
         self.assertNotIn(e2e.CARD.encode(), bytes(c.raw))
         e2e.confirm(c)
         transaction = e2e.finish_order(self, c)
-        self.assertEqual(self.door.wait_exit(), 0)
+        self.assertEqual(door.wait_exit(), 0)
         # The order desk discards the session at its end: the drop file is left alone.
-        self.assertEqual(self.dir.read("DOOR.SYS"), self.drop)
-        e2e.check_recorded(self, self.dir, transaction)
-        self.assertNotEqual(self.dir.read("QELCOUNT.ZQC"), self.counter)
-        self.assertEqual(self.dir.files_holding(e2e.CARD), [])
+        self.assertEqual(d.read("DOOR.SYS"), drop)
+        e2e.check_recorded(self, d, transaction)
+        self.assertNotEqual(d.read("QELCOUNT.ZQC"), counter)
+        self.assertEqual(d.files_holding(e2e.CARD), [])
 
     def test_hangup_in_the_middle_of_the_form(self):
-        c = self.caller
-        e2e.through_introduction(c)
-        e2e.fill_form(c, stop_after="holder")
-        c.expect("(DANA WHITFIELD")  # typed and echoed, not yet entered
-        started = time.monotonic()
-        self.door.hang_up()
-        self.assertEqual(self.door.wait_exit(timeout=5), 0)
-        self.assertLess(time.monotonic() - started, 2.0)
-        back = self.dir.read("DOOR.SYS")
-        self.assertNotEqual(back, self.drop)
-        self.assertEqual(len(back.split(b"\r\n")), 32, back)  # 31 lines, each with CR LF
-        self.assertFalse(self.dir.file(e2e.RECORDS).exists())
-        self.assertEqual(self.dir.read("QELCOUNT.ZQC"), self.counter)
-        rec = self.dir.sysop_rec()
-        self.assertFalse(any("Transaction Accepted" in line for line in rec), rec)
-        self.assertEqual(self.dir.files_holding(e2e.CARD), [])
+        # With the pty as controlling terminal the door gets SIGHUP; without, it reads EIO.
+        cases = [(True, "holder", "(DANA WHITFIELD"), (False, "card", "(****************")]
+        for controlling_tty, stop_after, echoed in cases:
+            with self.subTest(controlling_tty=controlling_tty, typing=stop_after):
+                self.hang_up_while_typing(controlling_tty, stop_after, echoed)
 
+    def hang_up_while_typing(self, controlling_tty, stop_after, echoed):
+        d = e2e.DoorDir()
+        self.addCleanup(d.cleanup)
+        drop = d.write_door_sys()
+        counter = d.read("QELCOUNT.ZQC")
+        door = e2e.RemoteDoor(d, controlling_tty=controlling_tty)
+        self.addCleanup(door.close)
+        c = door.caller
+        e2e.through_introduction(c)
+        e2e.fill_form(c, stop_after=stop_after)
+        c.expect(echoed)  # typed and echoed, not yet entered
+        started = time.monotonic()
+        door.hang_up()
+        self.assertEqual(door.wait_exit(timeout=5), 0)
+        self.assertLess(time.monotonic() - started, 2.0)
+        back = d.read("DOOR.SYS")
+        self.assertNotEqual(back, drop)
+        self.assertEqual(len(back.split(b"\r\n")), 32, back)  # 31 lines, each with CR LF
+        self.assertFalse(d.file(e2e.RECORDS).exists())
+        self.assertEqual(d.read("QELCOUNT.ZQC"), counter)
+        rec = d.sysop_rec()
+        self.assertFalse(any("Transaction Accepted" in line for line in rec), rec)
+        self.assertEqual(d.files_holding(e2e.CARD), [])
 
 if __name__ == "__main__":
     e2e.main()

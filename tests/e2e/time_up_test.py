@@ -2,6 +2,7 @@
 """A remote caller with one minute left: warned at once, then put off when the minute runs
 out while the door waits at a prompt (takes up to a minute of real time)."""
 
+import time
 import unittest
 
 import door_e2e as e2e
@@ -12,6 +13,9 @@ class TimeUpTest(unittest.TestCase):
     def test_one_minute_left(self):
         d = e2e.DoorDir()
         self.addCleanup(d.cleanup)
+        # The warning comes with the first print: start clear of a minute's last seconds so
+        # the minute cannot end before it.
+        e2e.wait_until(lambda: time.localtime().tm_sec < 55, 10, "a fresh minute")
         drop = d.write_door_sys(minutes=1)
         door = e2e.RemoteDoor(d)
         self.addCleanup(door.close)
