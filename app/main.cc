@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   bool chosen = false;
   d.chooseConsole = [&](qcc::Door& door) {
     chosen = true;
+    door.port0IsCaller = !wantsOwnTerminal(door) && door.settings.comLines[1] == "stdio";
     if (wantsOwnTerminal(door)) {
       terminal = qcc::makeLocalConsole(STDIN_FILENO, STDOUT_FILENO);
       door.console = terminal.get();

@@ -127,10 +127,19 @@ int readDoorSys(Door& d, const std::string& bytes) {
   s.callerRecord.securityLevel = toInt32(text.number(15));
   s.graphicsMode = text.item(20) == "GR" ? 1 : 0;
   s.userRecordNumber = toInt32(text.number(26));
-  if (upperText(port.substr(0, 4)) == "COM0")
-    makeLocal(s);
-  else if (lockedRate)
+  if (upperText(port.substr(0, 4)) == "COM0") {
+    // Some Linux BBSes write COM0 for a telnet caller whose line is the door's own stdio.
+    // Where the door has no terminal of its own, nobody could see a local session: the
+    // caller is on port 1's line.
+    if (d.port0IsCaller) {
+      s.commPort = 1;
+      if (s.portSpeed <= 1) s.portSpeed = 38400;
+    } else {
+      makeLocal(s);
+    }
+  } else if (lockedRate) {
     s.portSpeed = 19200;
+  }
   return toInt32(text.number(19));
 }
 

@@ -159,6 +159,9 @@ struct Door {
   // Picks the local console once startDoor knows the kind of session (unset in tests).
   std::function<void(Door&)> chooseConsole;
   int64_t lastPresentMs = -1;
+  // The door's standard input and output are the caller's line and it has no terminal of
+  // its own: a drop file's COM0 then names that line instead of a local session.
+  bool port0IsCaller = false;
   // The order desk has discarded the session before closing the door.
   bool sessionDiscarded = false;
 

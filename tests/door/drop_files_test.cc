@@ -264,3 +264,23 @@ TEST(DropFileReaders, BbsTypeFromTheDropFilePath) {
 
 }  // namespace
 }  // namespace qcc
+
+namespace qcc::testing {
+namespace {
+
+// A BBS that writes COM0 for its telnet caller on the door's stdio: local by the book, but
+// where the door has no terminal of its own the caller is on port 1.
+TEST(DropFileReaders, Com0IsTheCallerWhenTheDoorHasNoTerminal) {
+  std::string doorSys = "COM0:\r\n38400\r\n8\r\n1\r\nN\r\nY\r\nN\r\nN\r\nN\r\nANNA SMITH\r\n";
+  for (bool callerOnStdio : {false, true}) {
+    DropDoor dd("DOORSYS");
+    dd.door().port0IsCaller = callerOnStdio;
+    dd.place("DOOR.SYS", doorSys);
+    dd.read();
+    EXPECT_EQ(dd.s().portSpeed, callerOnStdio ? 38400 : 1);
+    EXPECT_EQ(dd.openedPorts, callerOnStdio ? std::vector<int>{1} : std::vector<int>{});
+  }
+}
+
+}  // namespace
+}  // namespace qcc::testing
