@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -182,6 +183,14 @@ TEST(RecordsSafety, NodeKilledAtAnyMomentLeavesAWholeArchive) {
   std::mt19937 random(20261212);
   std::set<std::string> finished;
   std::vector<std::string> cards;
+  // A first order, timed, so the kills spread over a few recordings on any machine.
+  OrderedDesk first;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(storeOrder(first.desk, dir.path).outcome, RecordOutcome::recorded);
+  auto oneStore = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - start).count();
+  finished.insert(first.desk.transactionNumber);
+  std::uniform_int_distribution<useconds_t> delay(0, static_cast<useconds_t>(3 * oneStore + 2000));
   for (int run = 0; run < kRuns; ++run) {
     int done[2];
     ASSERT_EQ(::pipe(done), 0);
@@ -199,7 +208,7 @@ TEST(RecordsSafety, NodeKilledAtAnyMomentLeavesAWholeArchive) {
       }
     }
     ::close(done[1]);
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 40000)(random));
+    ::usleep(delay(random));
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -213,13 +222,12 @@ TEST(RecordsSafety, NodeKilledAtAnyMomentLeavesAWholeArchive) {
       cards.push_back("49290000" + std::to_string(10000000 + run * 1000 + n));
 
     ArchiveRead read = readArchive(dir.file("1234.ZQQ"), kPassword);
-    if (finished.empty() && read.status == ArchiveStatus::missing) continue;
     ASSERT_EQ(read.status, ArchiveStatus::ok) << "run " << run << ": " << read.error;
     const std::string log = member(read, "1234.LOG");
     for (const std::string& number : finished)
       ASSERT_EQ(count(log, "14:02:33" + number + "\r\n"), 1u) << "run " << run << " " << number;
   }
-  EXPECT_GT(finished.size(), 0u);
+  EXPECT_GT(finished.size(), 1u);
   EXPECT_LT(finished.size(), size_t{kRuns} * 50);
   EXPECT_EQ(filesHolding(dir, cards), std::vector<std::string>{});
 
