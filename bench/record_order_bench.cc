@@ -1,6 +1,6 @@
 // How long recording one order takes when the records archive already holds many orders:
 // the whole archive is decrypted, extended, re-encrypted and replaced for every order.
-// Usage: record_order_bench [orders...]   (default 1000 10000)
+// Usage: record_order_bench [orders...]   (default 1000 10000); KEEP=1 keeps the directories.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
