@@ -126,7 +126,11 @@ void runOrderDesk(Door& d, const std::string& commandTail) {
       finalStep(desk);
     }
   }
-  unpackCatalogue(d);
+  CatalogueUnpack unpacked = unpackCatalogue(d);
+  if (!unpacked.ok)
+    appendSysopRec({"ERROR --- Catalogue QELFILES.ZQC not unpacked: " + unpacked.error + " --- ERROR"});
+  for (const std::string& name : unpacked.refused)
+    appendSysopRec({"ERROR --- Catalogue member refused: " + name + " --- ERROR"});
   for (const char* screen : kIntroScreens) {
     clearScreen(d);
     showScreen(d, screen);
