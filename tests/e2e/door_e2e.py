@@ -375,6 +375,10 @@ class TmuxDoor:
     def enter(self):
         self._tmux("send-keys", "-t", "door", "Enter")
 
+    def key(self, name):
+        """A named key as tmux knows it: F7, M-n (Alt-N), ..."""
+        self._tmux("send-keys", "-t", "door", name)
+
     def exit_status(self):
         """None while the door runs, else its exit code."""
         text = self.status.read_text().strip() if self.status.exists() else ""

@@ -39,6 +39,49 @@ class RemoteOrderTest(unittest.TestCase):
             with self.subTest(controlling_tty=controlling_tty, typing=stop_after):
                 self.hang_up_while_typing(controlling_tty, stop_after, echoed)
 
+    def test_hangup_at_each_kind_of_prompt(self):
+        def intro(c):
+            c.expect("WELCOME TO THE ORDER DESK")
+            c.expect("Press [ANY KEY] to continue:")
+
+        def page_two(c):
+            e2e.through_introduction(c)
+            c.send("2")
+            c.enter()
+            c.expect("Please select Product by Number or <Q>uit...")
+
+        def purchase(c):
+            page_two(c)
+            c.send("1")
+            c.enter()
+            c.expect("Do you wish to purchase this product")
+
+        def receipt(c):
+            e2e.through_introduction(c)
+            e2e.fill_form(c)
+            e2e.confirm(c)
+            c.expect("Page Five")
+            c.expect("Press [ANY KEY] to continue:")
+
+        for name, reach in [("press a key", intro), ("Page One", e2e.through_introduction),
+                            ("Page Two", page_two), ("purchase question", purchase),
+                            ("receipt", receipt)]:
+            with self.subTest(prompt=name):
+                d = e2e.DoorDir()
+                self.addCleanup(d.cleanup)
+                drop = d.write_door_sys()
+                door = e2e.RemoteDoor(d)
+                self.addCleanup(door.close)
+                reach(door.caller)
+                started = time.monotonic()
+                door.hang_up()
+                self.assertEqual(door.wait_exit(timeout=5), 0)
+                self.assertLess(time.monotonic() - started, 2.0)
+                back = d.read("DOOR.SYS")
+                self.assertNotEqual(back, drop)
+                self.assertEqual(len(back.split(b"\r\n")), 32, back)
+                self.assertFalse(d.file(e2e.RECORDS).exists())
+
     def hang_up_while_typing(self, controlling_tty, stop_after, echoed):
         d = e2e.DoorDir()
         self.addCleanup(d.cleanup)
