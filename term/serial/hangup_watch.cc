@@ -39,8 +39,10 @@ void installHangupWatch() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a blocked poll() returns and the door looks again
     sigaction(SIGHUP, &sa, nullptr);
-    // A BBS or the system that ends the door with SIGTERM gets the same orderly close.
+    // A BBS or the system that ends the door with SIGTERM (or SIGINT) gets the same
+    // orderly close: drop file written back, terminal and line put back.
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
   });
 }
