@@ -107,11 +107,22 @@ void addRow25(PieceRun& run, const DoorSession& s, const std::string& clockHHMM)
 
 // Sets one cell straight into the screen memory, leaving every cursor alone.
 void placeCell(Screen& screen, int row, int col, char ch, uint8_t attr) {
-  auto image = screen.image();
-  size_t at = (static_cast<size_t>(row - 1) * Screen::kCols + static_cast<size_t>(col - 1)) * 2;
-  image[at] = static_cast<uint8_t>(ch);
-  image[at + 1] = attr;
-  screen.restoreImage(image);
+  screen.putCell(row - 1, col - 1, Cell{static_cast<uint8_t>(ch), attr});
+}
+
+// The line is redrawn before every print; most of the time it already shows what it would
+// draw, and then nothing is touched at all.
+bool alreadyShown(const Screen& screen, const std::vector<StatusPiece>& pieces) {
+  int at = 0;
+  for (const StatusPiece& p : pieces) {
+    for (char ch : p.text) {
+      if (at >= kStatusCells) return false;
+      const Cell& c = screen.cell(23 + at / Screen::kCols, at % Screen::kCols);
+      if (c.ch != static_cast<uint8_t>(ch) || c.attr != p.attr) return false;
+      ++at;
+    }
+  }
+  return at == kStatusCells;
 }
 
 }  // namespace
@@ -127,12 +138,13 @@ void drawStatusLine(Door& d) {
   // Once the order desk has discarded the session, the last line drawn stays as it was.
   if (d.sessionDiscarded) return;
   Screen& screen = d.screen;
+  std::vector<StatusPiece> pieces = statusLinePieces(d.s, timeHHMM(*d.clock));
+  if (alreadyShown(screen, pieces)) return;
   const int sessionAttr = screen.attribute(kSessionWindow);
   int row = 1, col = 1;
   screen.getCursor(kSessionWindow, row, col);
   screen.setCursorVisible(false);
 
-  std::vector<StatusPiece> pieces = statusLinePieces(d.s, timeHHMM(*d.clock));
   screen.setCurrent(kStatusWindow);
   screen.setCursor(kStatusWindow, 24, 1);
   int written = 0;

@@ -43,6 +43,13 @@ class Screen {
   int takeBells();
 
   const Cell& cell(int row, int col) const { return cells_[row * kCols + col]; }  // 0-based
+  // Sets one cell (0-based) without moving any cursor or scrolling.
+  void putCell(int row, int col, Cell c) {
+    Cell& at = cells_[row * kCols + col];
+    if (at == c) return;
+    at = c;
+    touch();
+  }
   std::string rowText(int row) const;  // 0-based row, CP437 bytes, 80 characters
   // Hardware cursor (0-based) and whether it is shown.
   int cursorRow() const { return cursorRow_; }
