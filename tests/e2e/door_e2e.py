@@ -30,7 +30,7 @@ ORDER_ANSWERS = {
     "bank": "HARBOR BANK",
     "card": CARD,
     "month": "12",
-    "year": "2030",
+    "year": str(time.localtime().tm_year + 3),  # a card that has not expired
     "holder": CALLER,
     "address": "12 MAIN ST",
     "city": "NORFOLK",
