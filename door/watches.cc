@@ -56,7 +56,6 @@ int carrierPresent(Door& d) {
   // A hang-up of the door's own terminal (or SIGTERM) ends even a local session.
   if (hangupSeen()) return 0;
   if (!d.remote()) return 1;
-  d.line->service();
   return d.line->carrierDetect() ? 1 : 0;
 }
 

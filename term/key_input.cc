@@ -151,7 +151,6 @@ std::string readRemoteKey(Door& d) {
 int remoteWaiting(Door& d) {
   if (!d.remote()) return 0;
   if (!carrierPresent(d)) dropCarrier(d);
-  d.line->service();
   return d.line->receiveCount();
 }
 

@@ -24,6 +24,9 @@ constexpr size_t kChunk = 4096;
 constexpr int kCloseFlushMs = 2000;
 constexpr int kMaxReadsPerWake = 16;
 constexpr int kCarrierPollMs = 250;
+// While the door streams texts without waiting, they are gathered for at most this long, or
+// until a chunk is full, and then written together.
+constexpr int kStreamGatherMs = 3;
 constexpr int kDirectSends = 4;
 
 void eventfdSignal(int fd) {
@@ -147,7 +150,13 @@ void FdLine::run() {
       hup = n;
       fds[n++] = {hangupFd(), POLLIN, 0};
     }
-    watchingOut_ = active() && txPending();
+    // Texts of a stream are left to gather for a moment (or until a chunk is full), then go
+    // out together: one write instead of one per line.
+    bool pending = active() && txPending();
+    bool streaming = sendsSinceWait_ > kDirectSends && waiting() < kChunk;
+    gathering_ = pending && streaming && !gatheredOnce_;
+    gatheredOnce_ = gathering_;
+    watchingOut_ = pending && !gathering_;
     if (active()) {
       in = n;
       fds[n++] = {spec_.inFd, POLLIN, 0};
@@ -162,9 +171,11 @@ void FdLine::run() {
     // A modem's carrier can drop without any event on the descriptor (CLOCAL set), so a
     // line with modem lines is also looked at a few times a second.
     bool watchCarrier = modemLines_ && active();
+    int timeout = gathering_ ? kStreamGatherMs : (watchCarrier ? kCarrierPollMs : -1);
     lock.unlock();
-    int ready = poll(fds, n, watchCarrier ? kCarrierPollMs : -1);
+    int ready = poll(fds, n, timeout);
     lock.lock();
+    gathering_ = false;
     bool carrier = true;
     if (watchCarrier && active() && readCarrier(spec_.inFd, carrier) && !carrier) markLost();
     if (ready <= 0) continue;
@@ -277,7 +288,8 @@ int FdLine::send(std::string_view text) {
   // The first texts after a wait (an echo, a prompt) start at once; a stream of texts (a
   // display file) is left to the thread, which writes it in large pieces.
   if (wasEmpty && ++sendsSinceWait_ <= kDirectSends) pump();
-  if (txPending() && !watchingOut_) wake();
+  bool streaming = sendsSinceWait_ > kDirectSends && waiting() < kChunk;
+  if (txPending() && !watchingOut_ && !(streaming && gathering_)) wake();
   return kLineDone;
 }
 
@@ -316,9 +328,15 @@ void FdLine::waitForRoom(int timeoutMs) {
                    [&] { return !open_ || lost_ || waiting() < before; });
 }
 
-void FdLine::service() {
+void FdLine::flush() {
   std::lock_guard<std::mutex> lock(m_);
   sendsSinceWait_ = 0;
+  if (txPending() && !watchingOut_) wake();
+}
+
+void FdLine::service() {
+  std::lock_guard<std::mutex> lock(m_);
+
   if (notifyFd_ >= 0) eventfdDrain(notifyFd_);
 }
 

@@ -49,6 +49,7 @@ class FdLine : public Line {
   int pollFd() const override { return notifyFd_; }
   // Clears pollFd() and marks that the door waited: the next few texts are written at once.
   void service() override;
+  void flush() override;
   int suspend() override;
   int resume() override;
   int setAside() override;
@@ -96,7 +97,9 @@ class FdLine : public Line {
   bool open_ = false, lost_ = false, suspended_ = false, aside_ = false, stop_ = false;
   bool ctsFlow_ = false, watchingOut_ = false;
   uint64_t dropped_ = 0;
-  int sendsSinceWait_ = 0;  // texts sent since the door last waited (service())
+  int sendsSinceWait_ = 0;  // texts sent since the door last waited (flush())
+  bool gatheredOnce_ = false;  // the queued part of a stream has had its moment to gather
+  bool gathering_ = false;     // the thread waits a moment for more of a stream
   std::thread thread_;
 };
 

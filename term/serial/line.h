@@ -59,6 +59,8 @@ class Line {
   virtual int pollFd() const = 0;
   // Moves bytes between the device and the rings without blocking.
   virtual void service() = 0;
+  // The door is about to wait: whatever is queued goes out now.
+  virtual void flush() {}
   // While suspended nothing is sent and nothing is collected.
   virtual int suspend() = 0;
   virtual int resume() = 0;

@@ -13,6 +13,7 @@ void PollWaiter::wait(int timeoutMs) {
   int lineFd = d_.line ? d_.line->pollFd() : -1;
   if (consoleFd >= 0) fds[n++] = {consoleFd, POLLIN, 0};
   if (lineFd >= 0) fds[n++] = {lineFd, POLLIN, 0};
+  if (d_.line) d_.line->flush();
   poll(fds, n, timeoutMs < 0 ? -1 : timeoutMs);  // EINTR too: the door looks again
   if (d_.line) d_.line->service();
 }
