@@ -49,14 +49,8 @@ bool replaceFile(const std::string& dir, const std::string& target, const std::s
   std::string temp;
   int fd = createTempFile(dir, temp);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = ::close(fd) == 0 && done == bytes.size();
+  bool written = writeAllFd(fd, bytes);
+  bool ok = ::close(fd) == 0 && written;
   if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
   ::unlink(temp.c_str());
   return false;

@@ -169,20 +169,11 @@ bool appendLines(const std::string& path, const std::vector<std::string>& lines)
   for (const std::string& l : lines) bytes += l + "\r\n";
   int fd = ::open(resolvePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return done == bytes.size();
+  bool ok = writeAllFd(fd, bytes);
+  return ::close(fd) == 0 && ok;
 }
 
-namespace {
-
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAllFd(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -193,8 +184,6 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-}  // namespace
-
 bool writeFileAtomic(const std::string& path, const std::string& bytes) {
   std::string target = resolvePath(path);
   std::string dir, name;
@@ -202,7 +191,7 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
   std::string tmp = dir + "/." + name + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = writeAllFd(fd, bytes) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
     ::unlink(tmp.c_str());
@@ -219,7 +208,7 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
   int fd = ::open(resolvePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes);
+  bool ok = writeAllFd(fd, bytes);
   return ::close(fd) == 0 && ok;
 }
 

@@ -26,6 +26,8 @@ std::optional<std::string> readWholeFile(const std::string& path);
 std::vector<std::string> splitLines(const std::string& bytes);
 std::optional<std::vector<std::string>> readLines(const std::string& path);
 
+// Writes all of `bytes` to a descriptor, going on after interruptions; false on failure.
+bool writeAllFd(int fd, const std::string& bytes);
 // Appends each line followed by CR LF, creating the file; false when it cannot.
 bool appendLines(const std::string& path, const std::vector<std::string>& lines);
 // Writes a temporary file beside `path`, syncs it, renames it over `path`, syncs the directory.
