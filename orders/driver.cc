@@ -81,7 +81,10 @@ void finalStep(OrderDesk& desk, bool pause) {
     d.line->close();
     d.line.reset();
   }
+  // Only the board's name stays, for the closing line on the sysop's screen.
+  std::string bbsName = d.s.bbsName;
   d.s = DoorSession{};
+  d.s.bbsName = bbsName;
   d.sessionDiscarded = true;
   // A discarded session has no time limit left to watch while the door closes.
   d.s.lastTimeWarning = 99;

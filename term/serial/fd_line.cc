@@ -52,31 +52,31 @@ bool sameTerminal(int a, int b) {
 
 }  // namespace
 
-FdLine::FdLine(const FdLineSpec& spec, const LineSettings& settings)
-    : spec_(spec), settings_(settings) {}
+FdLine::FdLine(const FdLineSetup& setup, const LineSettings& settings)
+    : setup_(setup), settings_(settings) {}
 
-std::unique_ptr<FdLine> FdLine::open(const FdLineSpec& spec, const LineSettings& settings,
+std::unique_ptr<FdLine> FdLine::open(const FdLineSetup& setup, const LineSettings& settings,
                                      int& result) {
-  std::unique_ptr<FdLine> line(new FdLine(spec, settings));
+  std::unique_ptr<FdLine> line(new FdLine(setup, settings));
   result = line->start();
   if (result != kLineDone) {
-    if (spec.kind == LineKind::kDevice) ::close(spec.inFd);
+    if (setup.kind == LineKind::kDevice) ::close(setup.inFd);
     return nullptr;
   }
   return line;
 }
 
 int FdLine::start() {
-  inFlags_ = fcntl(spec_.inFd, F_GETFL);
-  outFlags_ = fcntl(spec_.outFd, F_GETFL);
+  inFlags_ = fcntl(setup_.inFd, F_GETFL);
+  outFlags_ = fcntl(setup_.outFd, F_GETFL);
   if (inFlags_ < 0 || outFlags_ < 0) return kLineNoUart;
-  bool inIsTty = inTty_.capture(spec_.inFd);
-  if (spec_.kind == LineKind::kDevice && !inIsTty) return kLineNoUart;
-  if (spec_.outFd != spec_.inFd && !sameTerminal(spec_.inFd, spec_.outFd)) {
-    outTty_.capture(spec_.outFd);
+  bool inIsTty = inTty_.capture(setup_.inFd);
+  if (setup_.kind == LineKind::kDevice && !inIsTty) return kLineNoUart;
+  if (setup_.outFd != setup_.inFd && !sameTerminal(setup_.inFd, setup_.outFd)) {
+    outTty_.capture(setup_.outFd);
   }
   bool carrier = true;
-  modemLines_ = inIsTty && readCarrier(spec_.inFd, carrier);
+  modemLines_ = inIsTty && readCarrier(setup_.inFd, carrier);
 
   installHangupWatch();
   ctlFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -111,7 +111,7 @@ size_t FdLine::waiting() const {
 
 int FdLine::applyModes() {
   setNonBlocking(true);
-  if (spec_.kind == LineKind::kDevice) return inTty_.applyDevice(settings_, ctsFlow_);
+  if (setup_.kind == LineKind::kDevice) return inTty_.applyDevice(settings_, ctsFlow_);
   return inTty_.applyRaw() | outTty_.applyRaw();
 }
 
@@ -122,9 +122,9 @@ void FdLine::restoreModes() {
 }
 
 void FdLine::setNonBlocking(bool on) {
-  fcntl(spec_.inFd, F_SETFL, on ? inFlags_ | O_NONBLOCK : inFlags_);
-  if (spec_.outFd != spec_.inFd) {
-    fcntl(spec_.outFd, F_SETFL, on ? outFlags_ | O_NONBLOCK : outFlags_);
+  fcntl(setup_.inFd, F_SETFL, on ? inFlags_ | O_NONBLOCK : inFlags_);
+  if (setup_.outFd != setup_.inFd) {
+    fcntl(setup_.outFd, F_SETFL, on ? outFlags_ | O_NONBLOCK : outFlags_);
   }
 }
 
@@ -159,13 +159,13 @@ void FdLine::run() {
     watchingOut_ = pending && !gathering_;
     if (active()) {
       in = n;
-      fds[n++] = {spec_.inFd, POLLIN, 0};
-      if (watchingOut_ && spec_.outFd == spec_.inFd) {
+      fds[n++] = {setup_.inFd, POLLIN, 0};
+      if (watchingOut_ && setup_.outFd == setup_.inFd) {
         out = in;
         fds[in].events |= POLLOUT;
       } else if (watchingOut_) {
         out = n;
-        fds[n++] = {spec_.outFd, POLLOUT, 0};
+        fds[n++] = {setup_.outFd, POLLOUT, 0};
       }
     }
     // A modem's carrier can drop without any event on the descriptor (CLOCAL set), so a
@@ -177,7 +177,7 @@ void FdLine::run() {
     lock.lock();
     gathering_ = false;
     bool carrier = true;
-    if (watchCarrier && active() && readCarrier(spec_.inFd, carrier) && !carrier) markLost();
+    if (watchCarrier && active() && readCarrier(setup_.inFd, carrier) && !carrier) markLost();
     if (ready <= 0) continue;
     if (fds[0].revents) eventfdDrain(ctlFd_);
     if (hup >= 0 && fds[hup].revents) markLost();
@@ -198,7 +198,7 @@ void FdLine::run() {
 void FdLine::collect(short events) {
   char buf[kChunk];
   for (int i = 0; i < kMaxReadsPerWake; ++i) {
-    ssize_t got = ::read(spec_.inFd, buf, sizeof buf);
+    ssize_t got = ::read(setup_.inFd, buf, sizeof buf);
     if (got > 0) {
       deliver(std::string_view(buf, static_cast<size_t>(got)));
       continue;
@@ -216,7 +216,7 @@ void FdLine::collect(short events) {
 
 void FdLine::deliver(std::string_view bytes) {
   std::string filtered;
-  if (spec_.telnet) {
+  if (setup_.telnet) {
     filtered = filter_.feed(bytes);
     bytes = filtered;
   }
@@ -231,14 +231,14 @@ void FdLine::pump() {
     if (stageOff_ == stage_.size()) {
       if (tx_.empty()) break;
       std::string chunk = tx_.pop(kChunk);
-      stage_ = spec_.telnet ? doubleIac(chunk) : std::move(chunk);
+      stage_ = setup_.telnet ? doubleIac(chunk) : std::move(chunk);
       stageOff_ = 0;
-      stageIacs_ = spec_.telnet ? countIacs(stage_.begin(), stage_.end()) : 0;
+      stageIacs_ = setup_.telnet ? countIacs(stage_.begin(), stage_.end()) : 0;
     }
-    ssize_t put = ::write(spec_.outFd, stage_.data() + stageOff_, stage_.size() - stageOff_);
+    ssize_t put = ::write(setup_.outFd, stage_.data() + stageOff_, stage_.size() - stageOff_);
     if (put > 0) {
       auto from = stage_.begin() + static_cast<std::ptrdiff_t>(stageOff_);
-      if (spec_.telnet) stageIacs_ -= countIacs(from, from + put);
+      if (setup_.telnet) stageIacs_ -= countIacs(from, from + put);
       stageOff_ += static_cast<size_t>(put);
       moved = true;
       continue;
@@ -256,14 +256,14 @@ void FdLine::pump() {
 
 void FdLine::discardInput() {
   if (inTty_.captured()) {
-    flushTerminalInput(spec_.inFd);
+    flushTerminalInput(setup_.inFd);
     return;
   }
   char buf[kChunk];
   for (int i = 0; i < kMaxReadsPerWake; ++i) {
-    ssize_t got = ::read(spec_.inFd, buf, sizeof buf);
+    ssize_t got = ::read(setup_.inFd, buf, sizeof buf);
     if (got > 0) {
-      if (spec_.telnet) filter_.feed(std::string_view(buf, static_cast<size_t>(got)));
+      if (setup_.telnet) filter_.feed(std::string_view(buf, static_cast<size_t>(got)));
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -314,7 +314,7 @@ bool FdLine::carrierDetect() {
   if (!open_) return false;
   if (!lost_ && hangupSeen()) markLost();
   bool carrier = true;
-  if (!lost_ && modemLines_ && !aside_ && readCarrier(spec_.inFd, carrier) && !carrier) {
+  if (!lost_ && modemLines_ && !aside_ && readCarrier(setup_.inFd, carrier) && !carrier) {
     markLost();
   }
   return !lost_;
@@ -400,7 +400,7 @@ int FdLine::setCtsFlow(bool on) {
   std::lock_guard<std::mutex> lock(m_);
   if (!open_) return kLineNotOpen;
   ctsFlow_ = on;
-  if (spec_.kind == LineKind::kDevice && !aside_) inTty_.applyDevice(settings_, ctsFlow_);
+  if (setup_.kind == LineKind::kDevice && !aside_) inTty_.applyDevice(settings_, ctsFlow_);
   return kLineDone;
 }
 
@@ -422,7 +422,7 @@ int FdLine::close() {
   lock.lock();
   if (!aside_) restoreModes();
   open_ = false;
-  if (spec_.kind == LineKind::kDevice) ::close(spec_.inFd);
+  if (setup_.kind == LineKind::kDevice) ::close(setup_.inFd);
   ::close(ctlFd_);
   ::close(notifyFd_);
   ctlFd_ = notifyFd_ = -1;
@@ -465,19 +465,19 @@ int inheritedFd(const std::string& name) {
 
 std::unique_ptr<Line> openNamedLine(const std::string& name, const LineSettings& settings,
                                     bool telnet, int& result) {
-  FdLineSpec spec;
-  spec.telnet = telnet;
+  FdLineSetup setup;
+  setup.telnet = telnet;
   if (name == "stdio") {
-    spec.kind = LineKind::kStdio;
+    setup.kind = LineKind::kStdio;
   } else if (name.compare(0, 3, "fd:") == 0) {
-    spec.kind = LineKind::kInherited;
-    spec.inFd = spec.outFd = inheritedFd(name);
-    if (spec.inFd < 0 || fcntl(spec.inFd, F_GETFD) < 0) {
+    setup.kind = LineKind::kInherited;
+    setup.inFd = setup.outFd = inheritedFd(name);
+    if (setup.inFd < 0 || fcntl(setup.inFd, F_GETFD) < 0) {
       result = kLineNoUart;
       return nullptr;
     }
   } else {
-    spec.kind = LineKind::kDevice;
+    setup.kind = LineKind::kDevice;
     int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && !isatty(fd)) {
       ::close(fd);
@@ -487,14 +487,14 @@ std::unique_ptr<Line> openNamedLine(const std::string& name, const LineSettings&
       result = kLineNoUart;
       return nullptr;
     }
-    spec.inFd = spec.outFd = fd;
+    setup.inFd = setup.outFd = fd;
   }
-  result = checkSettings(settings, spec.kind == LineKind::kDevice);
+  result = checkSettings(settings, setup.kind == LineKind::kDevice);
   if (result != kLineDone) {
-    if (spec.kind == LineKind::kDevice) ::close(spec.inFd);
+    if (setup.kind == LineKind::kDevice) ::close(setup.inFd);
     return nullptr;
   }
-  return FdLine::open(spec, settings, result);
+  return FdLine::open(setup, settings, result);
 }
 
 }  // namespace qcc

@@ -24,7 +24,7 @@ enum class LineKind {
   kDevice,     // a serial device opened by the door: rate, format and CTS flow applied
 };
 
-struct FdLineSpec {
+struct FdLineSetup {
   LineKind kind = LineKind::kStdio;
   int inFd = 0;
   int outFd = 1;
@@ -35,7 +35,7 @@ class FdLine : public Line {
  public:
   // Takes the descriptors over; null with the driver's code in `result` when it cannot.
   // A device's descriptor belongs to the line from then on, even on failure.
-  static std::unique_ptr<FdLine> open(const FdLineSpec& spec, const LineSettings& settings,
+  static std::unique_ptr<FdLine> open(const FdLineSetup& setup, const LineSettings& settings,
                                       int& result);
   ~FdLine() override;
 
@@ -62,7 +62,7 @@ class FdLine : public Line {
   uint64_t droppedBytes();
 
  private:
-  FdLine(const FdLineSpec& spec, const LineSettings& settings);
+  FdLine(const FdLineSetup& setup, const LineSettings& settings);
   int start();
   void run();
   bool active() const { return open_ && !suspended_ && !aside_ && !lost_; }
@@ -79,7 +79,7 @@ class FdLine : public Line {
   void markLost();
   void wake();
 
-  const FdLineSpec spec_;
+  const FdLineSetup setup_;
   const LineSettings settings_;
   TtyState inTty_, outTty_;
   int inFlags_ = -1, outFlags_ = -1;  // file status flags as found
