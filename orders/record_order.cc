@@ -18,6 +18,9 @@ void recordOrder(OrderDesk& desk) {
   clearScreen(d);
   newLines(d, 2);
   printLine(d, "@X0DPlease wait while your charge card information is processed...", 1);
+  // Both sides see the notice before the records are written.
+  presentLocal(d, true);
+  if (d.line) d.line->flush();
   if (desk.list.category == 1 &&
       updateUserRecords(desk, false) != SubscriptionOutcome::RecordOrder)
     return;
