@@ -65,6 +65,9 @@ void getKey(Door& d, const std::string& prompt, int lineEnds, int maxLength, int
   int lastMinutes = 0;
   int64_t deadline = d.clock->monotonicMs() + int64_t{s.keyboardTimeout} * 1000;
   ChatState chat;
+  // The chat's word wrap looks once at the column each typed key leaves: a word with no
+  // blank to break at stays where it is instead of being looked at for ever.
+  bool wrapDue = false;
   showPrompt(d, prompt, lineEnds, colour);
   for (;;) {
     s.minutesLeft = minutesRemaining(d);
@@ -74,9 +77,12 @@ void getKey(Door& d, const std::string& prompt, int lineEnds, int maxLength, int
       sendColoured(d, "Sorry, but your keyboard time has expired!", 1, 1, 12);
       closeDoor(d);
     }
-    if (chat.chatting && cursorColumn(d) == 79) {
-      chatWordWrap(d);
-      continue;
+    if (chat.chatting && wrapDue) {
+      wrapDue = false;
+      if (cursorColumn(d) == 79) {
+        chatWordWrap(d);
+        continue;
+      }
     }
     std::string clockText = timeHHMM(*d.clock);
     if (clockText != lastClock || s.minutesLeft != lastMinutes) {
@@ -132,6 +138,7 @@ void getKey(Door& d, const std::string& prompt, int lineEnds, int maxLength, int
     s.inputText += k;
     deadline = d.clock->monotonicMs() + int64_t{s.keyboardTimeout} * 1000;
     echoKey(d, key);
+    wrapDue = chat.chatting;
   }
   if (s.upperCaseInput == 1 && !s.inputText.empty()) {
     for (char& c : s.inputText)

@@ -164,6 +164,20 @@ TEST(Chat, ShortChatCreditsNothingAndWrapsLongWords) {
   EXPECT_TRUE(wrapped);
 }
 
+TEST(Chat, AWordWithoutABlankRunsOnToTheNextRow) {
+  TestDoor t(true);
+  t.console.press(F(68));
+  t.console.press("\r", 10);  // a new chat line starts in column 1
+  t.line->type(std::string(90, 'x'), 20);
+  t.console.press("\x1b", 1000);
+  t.line->type("\r", 2000);
+  getKey(t.door, "", 0, 0, 15);
+  bool ranOn = false;
+  for (int r = 0; r < 22; ++r)
+    ranOn |= t.row(r) == std::string(80, 'x') && t.row(r + 1).rfind(std::string(10, 'x'), 0) == 0;
+  EXPECT_TRUE(ranOn);
+}
+
 TEST(SysopShell, CallerWaitsAndIsThankedAfter) {
   TestDoor t(true);
   t.console.press(F(63));
