@@ -133,6 +133,7 @@ void FdLine::wake() { eventfdSignal(ctlFd_); }
 void FdLine::markLost() {
   if (lost_) return;
   lost_ = true;
+  lostSeen_.store(true);
   tx_.clear();  // nobody is left to receive it
   stage_.clear();
   stageOff_ = stageIacs_ = 0;
@@ -221,6 +222,7 @@ void FdLine::deliver(std::string_view bytes) {
     bytes = filtered;
   }
   size_t taken = rx_.push(bytes);
+  rxWaiting_.store(rx_.size());
   dropped_ += bytes.size() - taken;
   if (taken > 0) eventfdSignal(notifyFd_);
 }
@@ -298,18 +300,20 @@ int FdLine::transmitWaiting() {
   return static_cast<int>(waiting());
 }
 
-int FdLine::receiveCount() {
-  std::lock_guard<std::mutex> lock(m_);
-  return static_cast<int>(rx_.size());
-}
+int FdLine::receiveCount() { return static_cast<int>(rxWaiting_.load()); }
 
 std::string FdLine::read(int n) {
   std::lock_guard<std::mutex> lock(m_);
   if (!open_ || n <= 0) return "";
-  return rx_.pop(static_cast<size_t>(std::min(n, 1024)));
+  std::string got = rx_.pop(static_cast<size_t>(std::min(n, 1024)));
+  rxWaiting_.store(rx_.size());
+  return got;
 }
 
 bool FdLine::carrierDetect() {
+  // The door asks after every line it shows: without modem lines or a hang-up signal the
+  // answer needs no lock.
+  if (!modemLines_ && !hangupSeen()) return !lostSeen_.load();
   std::lock_guard<std::mutex> lock(m_);
   if (!open_) return false;
   if (!lost_ && hangupSeen()) markLost();
@@ -375,6 +379,7 @@ int FdLine::setAside() {
   wake();
   restoreModes();
   rx_.clear();
+  rxWaiting_.store(0);
   return kLineDone;
 }
 
@@ -422,6 +427,7 @@ int FdLine::close() {
   lock.lock();
   if (!aside_) restoreModes();
   open_ = false;
+  lostSeen_.store(true);
   if (setup_.kind == LineKind::kDevice) ::close(setup_.inFd);
   ::close(ctlFd_);
   ::close(notifyFd_);

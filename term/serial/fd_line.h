@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +85,10 @@ class FdLine : public Line {
   TtyState inTty_, outTty_;
   int inFlags_ = -1, outFlags_ = -1;  // file status flags as found
   bool modemLines_ = false;
+  // Mirrors read without the lock by the door's per-line checks (carrier, bytes waiting);
+  // lostSeen_ is also set once the line is closed.
+  std::atomic<bool> lostSeen_{false};
+  std::atomic<size_t> rxWaiting_{0};
   int ctlFd_ = -1;     // wakes the service thread
   int notifyFd_ = -1;  // wakes the door
 
