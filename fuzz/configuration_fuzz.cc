@@ -1,0 +1,15 @@
+// libFuzzer driver: the bytes through fuzzConfiguration; a broken invariant stops the run.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/fuzz/fuzz_targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string problem = qcc::fuzz::fuzzConfiguration({reinterpret_cast<const char*>(data), size});
+  if (!problem.empty()) {
+    std::fprintf(stderr, "configuration: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
