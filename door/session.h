@@ -162,6 +162,8 @@ struct Door {
   // The door's standard input and output are the caller's line and it has no terminal of
   // its own: a drop file's COM0 then names that line instead of a local session.
   bool port0IsCaller = false;
+  // The status line's last drawing (door/status_line.h).
+  std::shared_ptr<struct StatusCache> statusCache;
   // The order desk has discarded the session before closing the door.
   bool sessionDiscarded = false;
 

@@ -127,6 +127,33 @@ bool alreadyShown(const Screen& screen, const std::vector<StatusPiece>& pieces) 
 
 }  // namespace
 
+bool StatusCache::same(const DoorSession& s, int64_t now) {
+  bool equal = portSpeed == s.portSpeed && nodeNumber == s.nodeNumber &&
+               printerOn == s.printerOn && pageBell == s.pageBell &&
+               callerAlarm == s.callerAlarm && graphicsMode == s.graphicsMode &&
+               minutesLeft == s.minutesLeft && exitToDos == s.exitToDos &&
+               sysopNext == s.sysopNext && shareMode == s.shareMode && minute == now &&
+               callerName == s.callerName && doorName == s.doorName &&
+               doorVersion == s.doorVersion && entryTime == s.entryTime;
+  if (equal) return true;
+  portSpeed = s.portSpeed;
+  nodeNumber = s.nodeNumber;
+  printerOn = s.printerOn;
+  pageBell = s.pageBell;
+  callerAlarm = s.callerAlarm;
+  graphicsMode = s.graphicsMode;
+  minutesLeft = s.minutesLeft;
+  exitToDos = s.exitToDos;
+  sysopNext = s.sysopNext;
+  shareMode = s.shareMode;
+  minute = now;
+  callerName = s.callerName;
+  doorName = s.doorName;
+  doorVersion = s.doorVersion;
+  entryTime = s.entryTime;
+  return false;
+}
+
 std::vector<StatusPiece> statusLinePieces(const DoorSession& s, const std::string& clockHHMM) {
   PieceRun run;
   addRow24(run, s);
@@ -138,7 +165,11 @@ void drawStatusLine(Door& d) {
   // Once the order desk has discarded the session, the last line drawn stays as it was.
   if (d.sessionDiscarded) return;
   Screen& screen = d.screen;
-  std::vector<StatusPiece> pieces = statusLinePieces(d.s, timeHHMM(*d.clock));
+  if (!d.statusCache) d.statusCache = std::make_shared<StatusCache>();
+  StatusCache& cache = *d.statusCache;
+  if (!cache.same(d.s, absoluteMinute(*d.clock)))
+    cache.pieces = statusLinePieces(d.s, timeHHMM(*d.clock));
+  const std::vector<StatusPiece>& pieces = cache.pieces;
   if (alreadyShown(screen, pieces)) return;
   const int sessionAttr = screen.attribute(kSessionWindow);
   int row = 1, col = 1;

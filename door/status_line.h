@@ -23,4 +23,18 @@ std::vector<StatusPiece> statusLinePieces(const DoorSession& s, const std::strin
 // Draws both rows and leaves the session window current with its cursor where it was.
 void drawStatusLine(Door& d);
 
+// What the line was last built from, so a redraw with the same facts builds nothing.
+struct StatusCache {
+  int32_t portSpeed = 0;
+  int nodeNumber = 0, printerOn = 0, pageBell = 0, callerAlarm = 0, graphicsMode = 0;
+  int minutesLeft = 0, exitToDos = 0, sysopNext = 0;
+  bool shareMode = false;
+  int64_t minute = -1;
+  std::string callerName, doorName, doorVersion, entryTime;
+  std::vector<StatusPiece> pieces;
+
+  // True when `s` at `minute` gives what is cached; otherwise takes them in and gives false.
+  bool same(const DoorSession& s, int64_t minute);
+};
+
 }  // namespace qcc
