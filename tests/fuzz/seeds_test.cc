@@ -128,6 +128,14 @@ TEST_P(FuzzSeedRun, SeedsAndTheirMutationsKeepTheInvariants) {
   }
 }
 
+// Found by configuration_fuzz: a COMn setting whose number overflows an int escapes
+// applySetting as std::out_of_range and ends the door. Enable once the setting is refused.
+TEST(FuzzFinds, DISABLED_ComSettingWithAHugePortNumber) {
+  std::string config =
+      "DOOR.SYS\nB\nS\nO\n1\n.05\nC:\\\nC:\\N\nX\n1\nL\nNO\nCOM99999999999=/dev/null\n";
+  EXPECT_EQ(fuzzConfiguration(config), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzSeedRun, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.name); });
 
