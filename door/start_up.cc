@@ -99,7 +99,7 @@ bool applySetting(Settings& settings, const std::string& line) {
       return true;
     }
   }
-  if (name.size() > 3 && name.compare(0, 3, "COM") == 0 &&
+  if (name.size() > 3 && name.size() <= 5 && name.compare(0, 3, "COM") == 0 &&
       name.find_first_not_of("0123456789", 3) == std::string::npos) {
     int port = std::stoi(name.substr(3));
     if (port >= 1 && port <= 16 && !value.empty()) {

@@ -74,7 +74,7 @@ std::string writeDoorSys(Door& d, const std::string& bytes) {
   DoorSession& s = d.s;
   const CallerRecord& c = s.callerRecord;
   DropText old = splitDropText(bytes);
-  s.dataBits = static_cast<int>(old.number(3));
+  s.dataBits = toInt32(old.number(3));
   int minutes = minutesLeftNow(d);
   std::vector<std::string> lines(31);
   lines[0] = old.item(1);
@@ -120,7 +120,7 @@ std::string writeDorinfo(Door& d, const std::string& bytes) {
   DoorSession& s = d.s;
   DropText old = splitDropText(bytes);
   s.callerFirstName = old.line(7);
-  s.graphicsMode = static_cast<int>(old.number(10));
+  s.graphicsMode = toInt32(old.number(10));
   int minutes = minutesLeftNow(d);
   std::vector<std::string> lines(12);
   for (size_t n = 1; n <= 9; ++n) lines[n - 1] = old.line(n);

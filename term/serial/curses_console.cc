@@ -69,7 +69,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-CursesConsole::CursesConsole(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {
+CursesConsole::CursesConsole(int inFd, int outFd) : inFd_(inFd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return;
   ensureUtf8Ctype();

@@ -44,7 +44,6 @@ class CursesConsole : public Console {
   void shutDown();
 
   int inFd_ = -1;
-  int outFd_ = -1;
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
   screen* screen_ = nullptr;

@@ -128,12 +128,16 @@ TEST_P(FuzzSeedRun, SeedsAndTheirMutationsKeepTheInvariants) {
   }
 }
 
-// Found by configuration_fuzz: a COMn setting whose number overflows an int escapes
-// applySetting as std::out_of_range and ends the door. Enable once the setting is refused.
-TEST(FuzzFinds, DISABLED_ComSettingWithAHugePortNumber) {
+// Found by the fuzzers: a COMn setting whose number overflowed an int ended the door, and
+// huge numbers in a drop file were converted to int out of range at the write-back.
+TEST(FuzzFinds, HugeNumbersInSettingsAndDropFiles) {
   std::string config =
       "DOOR.SYS\nB\nS\nO\n1\n.05\nC:\\\nC:\\N\nX\n1\nL\nNO\nCOM99999999999=/dev/null\n";
   EXPECT_EQ(fuzzConfiguration(config), "");
+  EXPECT_EQ(fuzzDropFiles("COM1:\r\n19200\r\n10000000000\r\n"), "");
+  EXPECT_EQ(fuzzDropFiles("\r\n\r\n\r\nCOM1\r\n2400 BAUD,N,8,1\r\n\r\nJOHN\r\nSMITH\r\nCITY\r\n"
+                          "10000000000\r\n"),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzSeedRun, ::testing::ValuesIn(kTargets),
