@@ -135,8 +135,10 @@ void FdLine::markLost() {
   lost_ = true;
   lostSeen_.store(true);
   tx_.clear();  // nobody is left to receive it
-  stage_.clear();
-  stageOff_ = stageIacs_ = 0;
+  if (!pumping_) {  // a write under way still reads stage_; the pump clears it after
+    stage_.clear();
+    stageOff_ = stageIacs_ = 0;
+  }
   eventfdSignal(notifyFd_);
   roomCv_.notify_all();
 }
@@ -188,7 +190,7 @@ void FdLine::run() {
     if (inEvents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) collect(inEvents);
     if (!active()) continue;
     if (outEvents & POLLOUT) {
-      pump();
+      pump(lock);
     } else if (out != in && (outEvents & (POLLHUP | POLLERR | POLLNVAL))) {
       markLost();  // the reader of our output has gone
     }
@@ -227,9 +229,11 @@ void FdLine::deliver(std::string_view bytes) {
   if (taken > 0) eventfdSignal(notifyFd_);
 }
 
-void FdLine::pump() {
+void FdLine::pump(std::unique_lock<std::mutex>& lock) {
+  if (pumping_) return;  // the one writing now takes what was queued meanwhile
+  pumping_ = true;
   bool moved = false;
-  while (!lost_) {
+  while (!lost_ && active()) {
     if (stageOff_ == stage_.size()) {
       if (tx_.empty()) break;
       std::string chunk = tx_.pop(kChunk);
@@ -237,7 +241,12 @@ void FdLine::pump() {
       stageOff_ = 0;
       stageIacs_ = setup_.telnet ? countIacs(stage_.begin(), stage_.end()) : 0;
     }
-    ssize_t put = ::write(setup_.outFd, stage_.data() + stageOff_, stage_.size() - stageOff_);
+    const char* data = stage_.data() + stageOff_;
+    size_t length = stage_.size() - stageOff_;
+    lock.unlock();
+    ssize_t put = ::write(setup_.outFd, data, length);
+    int error = errno;
+    lock.lock();
     if (put > 0) {
       auto from = stage_.begin() + static_cast<std::ptrdiff_t>(stageOff_);
       if (setup_.telnet) stageIacs_ -= countIacs(from, from + put);
@@ -245,13 +254,15 @@ void FdLine::pump() {
       moved = true;
       continue;
     }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno == EAGAIN) break;
+    if (put < 0 && error == EINTR) continue;
+    if (put < 0 && error == EAGAIN) break;
+    pumping_ = false;
     markLost();  // EPIPE, EIO, a reset connection
   }
-  if (stageOff_ == stage_.size()) {
+  pumping_ = false;
+  if (lost_ || stageOff_ == stage_.size()) {
     stage_.clear();
-    stageOff_ = 0;
+    stageOff_ = stageIacs_ = 0;
   }
   if (moved) roomCv_.notify_all();
 }
@@ -280,7 +291,7 @@ void FdLine::flushFor(std::unique_lock<std::mutex>& lock, int ms) {
 }
 
 int FdLine::send(std::string_view text) {
-  std::lock_guard<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_);
   if (!open_) return kLineNotOpen;
   if (text.empty() || lost_) return kLineDone;
   if (waiting() + text.size() > static_cast<size_t>(kRingSize)) return kLineNoRoom;
@@ -289,7 +300,7 @@ int FdLine::send(std::string_view text) {
   if (!active()) return kLineDone;
   // The first texts after a wait (an echo, a prompt) start at once; a stream of texts (a
   // display file) is left to the thread, which writes it in large pieces.
-  if (wasEmpty && ++sendsSinceWait_ <= kDirectSends) pump();
+  if (wasEmpty && ++sendsSinceWait_ <= kDirectSends) pump(lock);
   bool streaming = sendsSinceWait_ > kDirectSends && waiting() < kChunk;
   if (txPending() && !watchingOut_ && !(streaming && gathering_)) wake();
   return kLineDone;
@@ -358,14 +369,14 @@ int FdLine::suspend() {
 }
 
 int FdLine::resume() {
-  std::lock_guard<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_);
   if (!open_) return kLineNotOpen;
   if (!suspended_) return kLineDone;
   suspended_ = false;
   if (aside_) return kLineDone;
   setNonBlocking(true);
   if (!lost_) discardInput();  // what the caller typed meanwhile was never collected
-  if (active() && txPending()) pump();
+  if (active() && txPending()) pump(lock);
   wake();
   return kLineDone;
 }
@@ -384,7 +395,7 @@ int FdLine::setAside() {
 }
 
 int FdLine::takeBack() {
-  std::lock_guard<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_);
   if (!open_) return kLineNotOpen;
   if (!aside_) return kLineDone;
   ctsFlow_ = false;  // reopened as the child left it: CTS flow is not switched on again
@@ -396,7 +407,7 @@ int FdLine::takeBack() {
   if (suspended_) setNonBlocking(false);
   aside_ = false;
   if (!lost_ && !suspended_) discardInput();  // what the caller sent meanwhile is lost
-  if (active() && txPending()) pump();
+  if (active() && txPending()) pump(lock);
   wake();
   return kLineDone;
 }

@@ -74,7 +74,9 @@ class FdLine : public Line {
   void setNonBlocking(bool on);
   void collect(short events);
   void deliver(std::string_view bytes);
-  void pump();
+  // Writes what is queued; the lock is let go during each write so the door can go on
+  // queueing. Only one pump runs at a time.
+  void pump(std::unique_lock<std::mutex>& lock);
   void discardInput();
   void flushFor(std::unique_lock<std::mutex>& lock, int ms);
   void markLost();
@@ -104,7 +106,8 @@ class FdLine : public Line {
   uint64_t dropped_ = 0;
   int sendsSinceWait_ = 0;  // texts sent since the door last waited (flush())
   bool gatheredOnce_ = false;  // the queued part of a stream has had its moment to gather
-  bool gathering_ = false;     // the thread waits a moment for more of a stream
+  bool gathering_ = false;
+  bool pumping_ = false;       // a write of stage_ is under way without the lock     // the thread waits a moment for more of a stream
   std::thread thread_;
 };
 
