@@ -46,9 +46,11 @@ int cursorColumn(Door& d) {
   return col;
 }
 
-// One walk over the mark-up; `emit` gets shown text, `colour` the colour codes.
-template <typename Emit, typename Local, typename Colour>
-void walkMarkup(Door& d, std::string_view text, Emit emit, Local local, Colour colour) {
+// One walk over the mark-up; `emit` gets shown text, `colour` the colour codes, and
+// `beforeMacro` runs before a macro is expanded (its action may send on its own).
+template <typename Emit, typename Local, typename Colour, typename BeforeMacro>
+void walkMarkup(Door& d, std::string_view text, Emit emit, Local local, Colour colour,
+                BeforeMacro beforeMacro) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
@@ -77,6 +79,7 @@ void walkMarkup(Door& d, std::string_view text, Emit emit, Local local, Colour c
       if (j == std::string_view::npos) {
         i += 2;
       } else {
+        beforeMacro();
         emit(expandMacro(d, std::string(text.substr(i, j - i + 1))), true);
         i = j + 1;
       }
@@ -88,13 +91,17 @@ void walkMarkup(Door& d, std::string_view text, Emit emit, Local local, Colour c
 
 void sendText(Door& d, std::string_view text) {
   drawStatusLine(d);
+  // The caller's bytes of one text (characters and colour sequences, in order) go to the
+  // line together; a macro's own output (a clear screen, a prompt) is preceded by them.
+  std::string pending;
+  auto flush = [&] {
+    if (!pending.empty()) sendRemote(d, pending);
+    pending.clear();
+  };
   walkMarkup(
       d, text,
-      [&](std::string_view shown, bool macro) {
-        if (d.remote()) {
-          if (macro) sendRemote(d, shown);
-          else queueBytes(d, shown);
-        }
+      [&](std::string_view shown, bool) {
+        if (d.remote()) pending.append(shown);
         localPrint(d, shown, 0);
       },
       [&](char k) {
@@ -103,7 +110,8 @@ void sendText(Door& d, std::string_view text) {
         if (k == 'i') localColour(d, s.currentBackground, s.currentForeground);
         if (k == 'n') localColour(d, s.currentForeground, s.currentBackground);
       },
-      [&](int fg, int bg) { sendRemote(d, setColour(d, fg, bg)); });
+      [&](int fg, int bg) { pending += setColour(d, fg, bg); }, flush);
+  flush();
   if (d.remote() && !carrierPresent(d)) dropCarrier(d);
 }
 
@@ -161,7 +169,7 @@ std::string visibleText(Door& d, std::string_view text) {
   std::string out;
   walkMarkup(
       d, text, [&](std::string_view shown, bool) { out.append(shown); }, [](char) {},
-      [](int, int) {});
+      [](int, int) {}, [] {});
   return out;
 }
 
