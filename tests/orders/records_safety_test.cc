@@ -190,8 +190,12 @@ TEST(RecordsSafety, NodeKilledAtAnyMomentLeavesAWholeArchive) {
   auto oneStore = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - start).count();
   finished.insert(first.desk.transactionNumber);
-  std::uniform_int_distribution<useconds_t> delay(0, static_cast<useconds_t>(3 * oneStore + 2000));
+  // The archive grows as the runs go on, and a slow machine (or a sanitizer build) stores
+  // more slowly than the first timing said: a run in which nothing finished widens the
+  // window for the next, so kills keep landing both inside and between recordings.
+  auto bound = static_cast<useconds_t>(3 * oneStore + 2000);
   for (int run = 0; run < kRuns; ++run) {
+    std::uniform_int_distribution<useconds_t> delay(0, bound);
     int done[2];
     ASSERT_EQ(::pipe(done), 0);
     pid_t pid = ::fork();
@@ -218,6 +222,7 @@ TEST(RecordsSafety, NodeKilledAtAnyMomentLeavesAWholeArchive) {
     for (ssize_t n; (n = ::read(done[0], buf, sizeof buf)) > 0;) reported.append(buf, n);
     ::close(done[0]);
     for (const std::string& number : splitLines(reported)) finished.insert(number);
+    if (reported.empty()) bound = std::min<useconds_t>(bound + bound / 2, 2000000);
     for (int n = 0; n < 50; ++n)
       cards.push_back("49290000" + std::to_string(10000000 + run * 1000 + n));
 
