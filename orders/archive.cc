@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "util/files.h"
+#include "util/text.h"
 
 namespace qcc {
 
@@ -45,15 +46,6 @@ bool readAllFd(int fd, std::string& out) {
     if (n == 0) return true;
     out.append(buf, static_cast<size_t>(n));
   }
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // Splits work over two threads when there is enough of it; `work(0)` and `work(1)` each
@@ -190,19 +182,29 @@ bool readEntries(const std::string& data, zip_t* za, const std::vector<Entry>& e
   return true;
 }
 
-// A member's bytes compressed on their own into a one-member archive in memory, not yet
-// encrypted: the parts are compressed side by side and then joined and encrypted.
-bool compressPart(const ArchiveMember& m, std::string& part, std::string& error) {
+// A new, empty archive written into a memory buffer that outlives it (kept for takeBuffer;
+// the caller frees it); null with the reason when libzip refuses.
+zip_t* newMemoryArchive(zip_source_t*& buffer, std::string& error) {
   zip_error_t ze;
   zip_error_init(&ze);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
+  buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
   zip_t* za = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &ze) : nullptr;
   if (!za) {
     if (buffer) zip_source_free(buffer);
+    buffer = nullptr;
     error = libzipText(&ze);
-    return false;
+    return nullptr;
   }
   zip_source_keep(buffer);
+  return za;
+}
+
+// A member's bytes compressed on their own into a one-member archive in memory, not yet
+// encrypted: the parts are compressed side by side and then joined and encrypted.
+bool compressPart(const ArchiveMember& m, std::string& part, std::string& error) {
+  zip_source_t* buffer = nullptr;
+  zip_t* za = newMemoryArchive(buffer, error);
+  if (!za) return false;
   zip_source_t* s = zip_source_buffer(za, m.bytes.data(), m.bytes.size(), 0);
   zip_int64_t index = s ? zip_file_add(za, m.name.c_str(), s, ZIP_FL_ENC_CP437) : -1;
   if (index < 0 && s) zip_source_free(s);
@@ -224,16 +226,9 @@ bool compressPart(const ArchiveMember& m, std::string& part, std::string& error)
 bool joinParts(const ArchiveMembers& members, const std::vector<size_t>& partOf,
                const std::vector<std::string>& parts, const std::string& password,
                std::string& out, std::string& error) {
-  zip_error_t ze;
-  zip_error_init(&ze);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
-  zip_t* za = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &ze) : nullptr;
-  if (!za) {
-    if (buffer) zip_source_free(buffer);
-    error = libzipText(&ze);
-    return false;
-  }
-  zip_source_keep(buffer);
+  zip_source_t* buffer = nullptr;
+  zip_t* za = newMemoryArchive(buffer, error);
+  if (!za) return false;
   std::vector<zip_t*> opened(parts.size(), nullptr);
   bool ok = true;
   for (size_t i = 0; i < members.size() && ok; ++i) {

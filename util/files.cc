@@ -12,18 +12,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "util/text.h"
+
 namespace qcc {
 
 namespace {
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 bool exists(const std::string& p) {
   struct stat st{};
