@@ -11,6 +11,7 @@
 #include "door/close.h"
 #include "door/watches.h"
 #include "tests/support/fakes.h"
+#include "tests/support/working_dir.h"
 
 namespace qcc {
 namespace {
@@ -20,15 +21,8 @@ using testing::TestDoor;
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qccsu" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_ / "Sub");
-    std::filesystem::current_path(dir_);
+    std::filesystem::create_directories("Sub");
     writeConfig("door.cfg", "DOOR.SYS");
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   static void writeConfig(const std::string& name, const std::string& drop,
                           const std::string& extra = "") {
@@ -42,7 +36,7 @@ class StartUp : public ::testing::Test {
     t.console.typeKeys("john, smith\rjohn smith\ryes\r");
     startDoor(t.door, tail);
   }
-  std::filesystem::path old_, dir_;
+  testing::WorkingDir dir_;
 };
 
 TEST_F(StartUp, FailureTexts) {
@@ -134,7 +128,7 @@ TEST_F(StartUp, EmptyNameAndPlainText) {
 TEST_F(StartUp, ConfigurationFoundWithoutRegardToCase) {
   writeConfig("Sub/Order.Cfg", "DOOR.SYS");
   TestDoor t;
-  start(t, (dir_ / "sub/order.cfg").string() + " local");
+  start(t, (dir_.path() / "sub/order.cfg").string() + " local");
   EXPECT_EQ(t.s().bbsName, "The Test Board");
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/working_dir.h"
 #include "util/files.h"
 
 namespace qcc {
@@ -102,22 +103,11 @@ TEST(Catalogue, Titles) {
 // A door directory of its own for the tests that read files.
 class CatalogueFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qcc-catalogue-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   void write(const std::string& name, const std::vector<std::string>& lines) {
     std::filesystem::remove(name);
     appendLines(name, lines);
   }
-  std::string dir_;
-  std::filesystem::path old_;
+  testing::WorkingDir dir_;
   Door door_;
   OrderDesk desk_{door_};
 };

@@ -9,6 +9,7 @@
 #include "orders/catalogue.h"
 #include "orders/exits.h"
 #include "tests/support/fakes.h"
+#include "tests/support/working_dir.h"
 #include "util/files.h"
 
 namespace qcc {
@@ -28,10 +29,6 @@ const std::string kCrLf = "\r\n";
 class OrderPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qcc-pages-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     DoorSession& s = t_.s();
     s.doorName = "QEL*Charge Card Door";
     s.doorVersion = "1.15";
@@ -56,10 +53,6 @@ class OrderPages : public ::testing::Test {
     write("ZQPRICE.LST", software);
     loadCategoryTable(desk_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   void write(const std::string& name, const std::vector<std::string>& lines) {
     std::filesystem::remove(name);
     appendLines(name, lines);
@@ -77,8 +70,7 @@ class OrderPages : public ::testing::Test {
     return page(desk_);
   }
 
-  std::string dir_;
-  std::filesystem::path old_;
+  testing::WorkingDir dir_;
   TestDoor t_{true};
   OrderDesk desk_{t_.door};
 };

@@ -10,6 +10,7 @@
 
 #include "orders/order_desk.h"
 #include "tests/support/fakes.h"
+#include "tests/support/working_dir.h"
 #include "util/files.h"
 
 namespace qcc {
@@ -119,13 +120,9 @@ class UserRecords : public ::testing::Test {
   static constexpr size_t kExpiryAt = 256 * kUser - 65;
 
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qccsubs" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "node1" / "nwork");
-    std::filesystem::create_directories(dir_ / "bbs" / "MWORK");
-    std::filesystem::create_directories(dir_ / "logs");
-    std::filesystem::current_path(dir_);
+    std::filesystem::create_directories("node1/nwork");
+    std::filesystem::create_directories("bbs/MWORK");
+    std::filesystem::create_directories("logs");
 
     t.clock.setDateTime(1995, 12, 10, 14, 2, 33);
     t.s().callerName = "JOHN SMITH";
@@ -153,11 +150,6 @@ class UserRecords : public ::testing::Test {
     users_.replace(kExpiryAt, 8, "12-31-95");
     put("bbs/MWORK/USERS.DAT", users_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
   static void put(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(writeWholeFile(name, bytes));
   }
@@ -177,10 +169,10 @@ class UserRecords : public ::testing::Test {
     return {get("node1/DOOR.SYS"), get("bbs/MWORK/USERS.DAT"), get("RBBSUP1.QCC")};
   }
 
+  testing::WorkingDir dir_;
   testing::TestDoor t;
   OrderDesk desk{t.door};
   std::string users_;
-  std::filesystem::path dir_, old_;
 };
 
 TEST_F(UserRecords, TriBbsTrialChangesOnlyItsFields) {

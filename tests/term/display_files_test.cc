@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/fakes.h"
+#include "tests/support/working_dir.h"
 #include "util/door_command.h"
 
 namespace qcc {
@@ -18,21 +19,11 @@ using testing::TestDoor;
 // Runs each test in a fresh temporary directory: the door reads files by relative name.
 class InTempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qccdf" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   static void writeLines(const std::string& name, int count) {
     std::ofstream out(name, std::ios::binary);
     for (int i = 1; i <= count; ++i) out << "line " << i << "\r\n";
   }
-  std::filesystem::path old_, dir_;
+  testing::WorkingDir dir_;
 };
 
 TEST(ExpandMacro, Values) {

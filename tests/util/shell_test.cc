@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/support/fakes.h"
+#include "tests/support/working_dir.h"
 #include "term/output_writer.h"
 
 namespace qcc {
@@ -35,17 +36,7 @@ class ScribblingChild : public ChildRunner {
 
 class Shell : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qccsh" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_, dir_;
+  testing::WorkingDir dir_;
 };
 
 TEST_F(Shell, ScreenComesBackWholeAndTheImageFileGoes) {
