@@ -143,6 +143,13 @@ int readDoorSys(Door& d, const std::string& bytes) {
   return toInt32(text.number(19));
 }
 
+// CALLINFO.BBS and DORINFOn.DEF carry no bell switches and no node: bells off, node 1.
+void noBellsNodeOne(DoorSession& s) {
+  s.pageBell = kFalse;
+  s.callerAlarm = kFalse;
+  s.nodeNumber = 1;
+}
+
 int readCallinfo(Door& d, const std::string& bytes) {
   DoorSession& s = d.s;
   CallerRecord& c = s.callerRecord;
@@ -159,9 +166,7 @@ int readCallinfo(Door& d, const std::string& bytes) {
   s.dataBits = text.item(27) == "7" ? 7 : 8;
   s.commPort = trailingPortNumber(text.item(29));
   if (text.item(28) == "LOCAL") makeLocal(s);
-  s.pageBell = kFalse;
-  s.callerAlarm = kFalse;
-  s.nodeNumber = 1;
+  noBellsNodeOne(s);
   return toInt32(text.number(5));
 }
 
@@ -178,9 +183,7 @@ int readDorinfo(Door& d, const std::string& bytes) {
   s.graphicsMode = toInt32(text.number(10));
   s.callerRecord.securityLevel = toInt32(text.number(11));
   if (s.portSpeed == 0) makeLocal(s);
-  s.pageBell = kFalse;
-  s.callerAlarm = kFalse;
-  s.nodeNumber = 1;
+  noBellsNodeOne(s);
   return toInt32(text.number(12));
 }
 

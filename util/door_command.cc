@@ -14,12 +14,17 @@ namespace {
 bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
 char toCapital(char c) { return isSmall(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The More and press-a-key prompts: one key in yellow, answered on the prompt's own line.
+void askOneKey(Door& d, const char* prompt) {
+  d.s.lineCount = 0;
+  d.s.skipAnswerLineEnd = 1;
+  sendColoured(d, prompt, 0, 0, 14);
+  getKey(d, "", 0, -1, 14);
+}
+
 void morePrompt(Door& d) {
   DoorSession& s = d.s;
-  s.lineCount = 0;
-  s.skipAnswerLineEnd = 1;
-  sendColoured(d, "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ", 0, 0, 14);
-  getKey(d, "", 0, -1, 14);
+  askOneKey(d, "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ");
   s.inputText = upperText(s.inputText);
   if (s.inputText != "Y" && s.inputText != "N" && s.inputText != "C") s.inputText = "Y";
   s.commandResult = s.inputText;
@@ -27,11 +32,7 @@ void morePrompt(Door& d) {
 }
 
 void pressKeyPrompt(Door& d) {
-  DoorSession& s = d.s;
-  s.lineCount = 0;
-  s.skipAnswerLineEnd = 1;
-  sendColoured(d, "                         Press [@X0CANY KEY@X0E] to continue:", 0, 0, 14);
-  getKey(d, "", 0, -1, 14);
+  askOneKey(d, "                         Press [@X0CANY KEY@X0E] to continue:");
   eraseLine(d);
 }
 
