@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_pty.h"
 #include "door/session.h"
 #include "term/display_files.h"
 #include "term/serial/fd_line.h"
@@ -25,11 +26,10 @@
 namespace {
 
 using namespace qcc;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::drain;
+using bench::msSince;
 
-double msSince(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 // A line that keeps every byte, as a caller with an infinitely fast modem.
 class MemoryLine : public Line {
@@ -110,17 +110,6 @@ std::string writeTemp(const std::string& text) {
   return path;
 }
 
-// Reads the master until the line has been quiet and `n` bytes came; false on a hangup.
-bool drain(int fd, size_t n) {
-  std::vector<char> buf(65536);
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = read(fd, buf.data(), buf.size());
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
 
 double toMemory(const std::string& path, size_t& sent) {
   auto line = std::make_unique<MemoryLine>();
@@ -150,27 +139,7 @@ double toPty(const std::string& path, size_t expected) {
   return ms;
 }
 
-double catToPty(const std::string& path, size_t size) {
-  int master, slave;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::exit(1);
-  termios raw{};
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(slave, 1);
-    execl("/bin/cat", "cat", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  drain(master, size);
-  double ms = msSince(start);
-  waitpid(pid, nullptr, 0);
-  close(master);
-  close(slave);
-  return ms;
-}
+double catToPty(const std::string& path, size_t size) { return bench::catIntoPty(path, size); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_pty.h"
 #include "door/session.h"
 #include "term/serial/fd_line.h"
 #include "term/serial/poll_waiter.h"
@@ -25,11 +26,10 @@
 namespace {
 
 using namespace qcc;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::drain;
+using bench::msSince;
 
-double msSince(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 double cpuMs() {
   rusage ru{};
@@ -66,17 +66,6 @@ struct PtyDoor {
   }
 };
 
-// Reads the master until `n` bytes came; false on a hangup.
-bool drain(int fd, size_t n) {
-  std::vector<char> buf(65536);
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = read(fd, buf.data(), buf.size());
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
 
 void idleCpu(int seconds) {
   PtyDoor p;
@@ -151,24 +140,7 @@ double catSend(const std::string& text) {
     std::exit(1);
   }
   close(fd);
-  int master, slave;
-  termios raw{};
-  openpty(&master, &slave, nullptr, nullptr, nullptr);
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(slave, 1);
-    execl("/bin/cat", "cat", path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  drain(master, text.size());
-  double ms = msSince(start);
-  waitpid(pid, nullptr, 0);
-  close(master);
-  close(slave);
+  double ms = bench::catIntoPty(path, text.size());
   unlink(path);
   return ms;
 }
